@@ -1,12 +1,12 @@
 // The soak: a generated script of about 100000 refreshes with random faults on all three
 // devices, retunes, the green key, the "Sound" box and dish moves, run on the built-in
 // receiver with the plug-in module loaded as the simulator loads it. It checks the descriptors
-// all along (see sim/soak/soak_run.h) and reports the wall time and resident memory; with
+// all along (see desktop/soak/soak_run.h) and reports the wall time and resident memory; with
 // --max-growth-kb it fails when memory grew more than that after the warm-up.
 //
 //   sim_soak [--refreshes N] [--seed S] [--max-growth-kb K] [--write-script FILE]
 //
-// --write-script only writes the script, for running it through vevovuvado-sim itself.
+// --write-script only writes the script, for running it through vevovuvado-desktop itself.
 
 #include <chrono>
 #include <cstdio>

@@ -16,7 +16,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
 seconds=${2:-30}
-sim=$build/vevovuvado-sim
+sim=$build/vevovuvado-desktop
 settle=3
 for tool in Xvfb strace; do
   if ! command -v $tool >/dev/null; then
@@ -96,4 +96,4 @@ grep -E '"\[Beamseek\] SNR [0-9]+\\n"' "$work/writes" | awk '
 echo "the measurement mode in the window:"
 "$sim" --measure "$seconds" >"$work/measure.out" 2>"$work/measure.err" ||
   { cat "$work/measure.err" >&2; exit 1; }
-grep -v -e '^vevovuvado-sim: measuring' "$work/measure.out"
+grep -v -e '^vevovuvado-desktop: measuring' "$work/measure.out"

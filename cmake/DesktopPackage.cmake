@@ -2,7 +2,7 @@
 # folder). It holds the desktop component and the module the simulator loads (the receiver
 # component of this build), with dependencies read from what the programs link.
 
-set(CPACK_PACKAGE_NAME vevovuvado-simulator)
+set(CPACK_PACKAGE_NAME vevovuvado-desktopulator)
 set(CPACK_PACKAGE_VENDOR "The Vevovuvado developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Desktop simulator for the Vevovuvado antenna-alignment plug-in")
 set(CPACK_PACKAGE_DESCRIPTION

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "sim_support/run_simulator.h"
+#include "desktop_support/run_simulator.h"
 #include "vevovuvado_version.h"
 
 using namespace simtest;
@@ -28,7 +28,7 @@ TEST(SimCommandLine, MalformedProfilesAreRefusedWithFileAndPlace) {
       writeFile(dir + "/p.json", c.content);
     const SimRun run = runSimulator(dir, {"--profile", "p.json", "--headless"});
     EXPECT_EQ(run.exitCode, 2) << c.message;
-    EXPECT_EQ(run.err.rfind(std::string("vevovuvado-sim: ") + c.message, 0), 0u) << run.err;
+    EXPECT_EQ(run.err.rfind(std::string("vevovuvado-desktop: ") + c.message, 0), 0u) << run.err;
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
   }
 }
@@ -61,7 +61,7 @@ TEST(SimCommandLine, BadInputOfEveryKindGetsOneLineAndExitCode2) {
   struct Case {
     const char* what;
     std::vector<std::string> args;
-    const char* message;  // what the line says after "vevovuvado-sim: "
+    const char* message;  // what the line says after "vevovuvado-desktop: "
   };
   const Case cases[] = {
       {"directory as profile", {"--profile", "folder"}, "folder: is a directory"},
@@ -109,7 +109,7 @@ TEST(SimCommandLine, BadInputOfEveryKindGetsOneLineAndExitCode2) {
     args.insert(args.end(), {"--out", "out"});
     const SimRun run = runSimulator(dir, args);
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.err.rfind(std::string("vevovuvado-sim: ") + c.message, 0), 0u)
+    EXPECT_EQ(run.err.rfind(std::string("vevovuvado-desktop: ") + c.message, 0), 0u)
         << run.err.substr(0, 300);
     const std::string firstLine = run.err.substr(0, run.err.find('\n'));
     EXPECT_LE(firstLine.size(), 300u);
@@ -134,7 +134,7 @@ TEST(SimCommandLine, UnknownOptionsAndMissingValuesAreRefused) {
     const std::string dir = freshFolder();
     const SimRun run = runSimulator(dir, args);
     EXPECT_EQ(run.exitCode, 2) << args[0];
-    EXPECT_NE(run.err.find("usage: vevovuvado-sim"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("usage: vevovuvado-desktop"), std::string::npos) << run.err;
   }
 }
 
@@ -142,7 +142,7 @@ TEST(SimCommandLine, VersionIsTheProjectsAndRunsNothing) {
   const std::string dir = freshFolder();
   const SimRun run = runSimulator(dir, {"--version", "--log", "debug.log"});
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.out, std::string("vevovuvado-sim ") + VEVOVUVADO_VERSION + "\n");
+  EXPECT_EQ(run.out, std::string("vevovuvado-desktop ") + VEVOVUVADO_VERSION + "\n");
   EXPECT_EQ(run.err, "");
   EXPECT_FALSE(std::ifstream(dir + "/debug.log").good()) << "the plug-in did not run";
 }

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "sim_support/run_simulator.h"
+#include "desktop_support/run_simulator.h"
 
 namespace {
 

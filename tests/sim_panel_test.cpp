@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "panel_content.h"
-#include "sim_support/run_simulator.h"
+#include "desktop_support/run_simulator.h"
 #include "simulation.h"
 
 using namespace simtest;

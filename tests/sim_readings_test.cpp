@@ -16,7 +16,7 @@
 #include "readings/readings_history.h"
 #include "readings/tone_pitch.h"
 #include "signal_plot.h"
-#include "sim_support/run_simulator.h"
+#include "desktop_support/run_simulator.h"
 
 using namespace simtest;
 using json = nlohmann::json;

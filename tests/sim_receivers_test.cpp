@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "sim_support/run_simulator.h"
+#include "desktop_support/run_simulator.h"
 
 using namespace simtest;
 using json = nlohmann::json;

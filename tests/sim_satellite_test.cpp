@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "profile/profile.h"
-#include "sim_support/run_simulator.h"
+#include "desktop_support/run_simulator.h"
 
 using namespace simtest;
 using json = nlohmann::json;

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "signal_model/signal_math.h"
+#include "signal_math.h"
 
 using namespace signalmath;
 

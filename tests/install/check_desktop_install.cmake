@@ -19,7 +19,7 @@ endforeach()
 cmake_path(ABSOLUTE_PATH PLUGIN_DIR BASE_DIRECTORY "${PREFIX}" OUTPUT_VARIABLE plugin_dir)
 set(installed "${root}${PREFIX}")
 set(problems)
-foreach(file "${BINDIR}/vevovuvado-sim" "${LIBDIR}/libvevovuvado_host.so"
+foreach(file "${BINDIR}/vevovuvado-desktop" "${LIBDIR}/libvevovuvado_host.so"
              "${DATADIR}/vevovuvado/profiles/terrestrial.json" "${DOCDIR}/README.md"
              "${DOCDIR}/LICENSE" "${DOCDIR}/CHANGELOG.md")
   if(NOT EXISTS "${installed}/${file}")
@@ -34,7 +34,7 @@ endif()
 # folder, and outside the build folder it loads the module from the plug-in folder.
 file(MAKE_DIRECTORY "${SCRATCH}/out")
 execute_process(
-  COMMAND "${installed}/${BINDIR}/vevovuvado-sim" --headless --out "${SCRATCH}/out"
+  COMMAND "${installed}/${BINDIR}/vevovuvado-desktop" --headless --out "${SCRATCH}/out"
           --profile "${installed}/${DATADIR}/vevovuvado/profiles/terrestrial.json"
   WORKING_DIRECTORY "${SCRATCH}"
   RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)

@@ -193,7 +193,7 @@ class SimulatorWindow : public testing::Test {
       _exit(127);
     }
     ASSERT_GT(pid, 0);
-    window = run("timeout 20 xdotool search --sync --name '^vevovuvado-sim$' | head -1");
+    window = run("timeout 20 xdotool search --sync --name '^vevovuvado-desktop$' | head -1");
     while (!window.empty() && (window.back() == '\n' || window.back() == ' '))
       window.pop_back();
     ASSERT_FALSE(window.empty()) << "the window did not appear";

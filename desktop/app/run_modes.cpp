@@ -24,7 +24,7 @@ class SoundFile {
       return true;
     if (opened && simulation.finishSound(&error))
       return true;
-    std::fprintf(stderr, "vevovuvado-sim: %s: cannot write the sound: %s\n", path.c_str(),
+    std::fprintf(stderr, "vevovuvado-desktop: %s: cannot write the sound: %s\n", path.c_str(),
                  error.c_str());
     return false;
   }
@@ -42,7 +42,7 @@ bool writeScreen(Simulation& simulation, const std::string& path) {
   std::string error;
   if (simulation.writePng(path, &error))
     return true;
-  std::fprintf(stderr, "vevovuvado-sim: %s\n", error.c_str());
+  std::fprintf(stderr, "vevovuvado-desktop: %s\n", error.c_str());
   return false;
 }
 
@@ -52,7 +52,7 @@ bool writeWindow(Simulation& simulation, const std::string& path) {
   std::string error;
   if (simulation.writeWindowPng(path, kDefaultWindowWidth, kDefaultWindowHeight, &error))
     return true;
-  std::fprintf(stderr, "vevovuvado-sim: %s\n", error.c_str());
+  std::fprintf(stderr, "vevovuvado-desktop: %s\n", error.c_str());
   return false;
 }
 
@@ -62,11 +62,11 @@ bool writeAfterwards(Simulation& simulation, const RunOutputs& outputs) {
   bool written = true;
   std::string error;
   if (!outputs.plot.empty() && !simulation.writePlot(outputs.plot, &error)) {
-    std::fprintf(stderr, "vevovuvado-sim: %s\n", error.c_str());
+    std::fprintf(stderr, "vevovuvado-desktop: %s\n", error.c_str());
     written = false;
   }
   if (!simulation.csvWritten()) {
-    std::fprintf(stderr, "vevovuvado-sim: the readings could not all be written\n");
+    std::fprintf(stderr, "vevovuvado-desktop: the readings could not all be written\n");
     written = false;
   }
   return written;
@@ -89,7 +89,7 @@ int runScript(Simulation& simulation, const Script& script, const std::string& s
   written = sound.finish() && written;
   written = writeAfterwards(simulation, outputs) && written;
   if (runner.failed()) {
-    std::fprintf(stderr, "vevovuvado-sim: %s\n", runner.error().c_str());
+    std::fprintf(stderr, "vevovuvado-desktop: %s\n", runner.error().c_str());
     return 2;
   }
   return written ? 0 : 1;
@@ -99,7 +99,7 @@ int runInteractive(Simulation& simulation, const RunOutputs& outputs) {
   SdlFront front;
   std::string error;
   if (!front.open(kDefaultWindowWidth, kDefaultWindowHeight, &error)) {
-    std::fprintf(stderr, "vevovuvado-sim: cannot open a window: %s\n", error.c_str());
+    std::fprintf(stderr, "vevovuvado-desktop: cannot open a window: %s\n", error.c_str());
     return 1;
   }
   InteractiveDriver driver(&front, simulation);
@@ -115,7 +115,7 @@ int runInteractive(Simulation& simulation, const RunOutputs& outputs) {
   bool written = sound.finish();
   written = writeAfterwards(simulation, outputs) && written;
   if (!outputs.png.empty() && !writePng(driver.lastScreen(), outputs.png, &error)) {
-    std::fprintf(stderr, "vevovuvado-sim: %s: cannot write the image: %s\n", outputs.png.c_str(),
+    std::fprintf(stderr, "vevovuvado-desktop: %s: cannot write the image: %s\n", outputs.png.c_str(),
                  error.c_str());
     written = false;
   }
@@ -128,7 +128,7 @@ int runMeasure(Simulation& simulation, const RunOutputs& outputs, const MeasureO
     front = std::make_unique<SdlFront>();
     std::string error;
     if (!front->open(kDefaultWindowWidth, kDefaultWindowHeight, &error)) {
-      std::fprintf(stderr, "vevovuvado-sim: cannot open a window: %s\n", error.c_str());
+      std::fprintf(stderr, "vevovuvado-desktop: cannot open a window: %s\n", error.c_str());
       return 1;
     }
   }
@@ -150,7 +150,7 @@ int runMeasure(Simulation& simulation, const RunOutputs& outputs, const MeasureO
   if (!outputs.png.empty()) {
     std::string error;
     if (!writePng(driver.lastScreen(), outputs.png, &error)) {
-      std::fprintf(stderr, "vevovuvado-sim: %s: cannot write the image: %s\n", outputs.png.c_str(),
+      std::fprintf(stderr, "vevovuvado-desktop: %s: cannot write the image: %s\n", outputs.png.c_str(),
                    error.c_str());
       written = false;
     }
@@ -160,12 +160,12 @@ int runMeasure(Simulation& simulation, const RunOutputs& outputs, const MeasureO
     out << measureJson(result);
     out.close();
     if (!out) {
-      std::fprintf(stderr, "vevovuvado-sim: %s: cannot write the figures\n", options.json.c_str());
+      std::fprintf(stderr, "vevovuvado-desktop: %s: cannot write the figures\n", options.json.c_str());
       written = false;
     }
   }
   if (!run.complete()) {
-    std::fprintf(stderr, "vevovuvado-sim: the measurement was cut short after %.1f s\n",
+    std::fprintf(stderr, "vevovuvado-desktop: the measurement was cut short after %.1f s\n",
                  result.seconds);
     return 1;
   }

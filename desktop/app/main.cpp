@@ -1,4 +1,4 @@
-// vevovuvado-sim: runs the finder plug-in on a simulated receiver, as a desktop window, as a
+// vevovuvado-desktop: runs the finder plug-in on a simulated receiver, as a desktop window, as a
 // script, or as a demonstration that writes the window, the tone and the log to files.
 
 #include <sys/stat.h>
@@ -26,7 +26,7 @@ namespace {
 constexpr const char* kDefaultOutDir = "vevovuvado-out";
 
 int refuse(const std::string& message) {
-  std::fprintf(stderr, "vevovuvado-sim: %s\n", message.c_str());
+  std::fprintf(stderr, "vevovuvado-desktop: %s\n", message.c_str());
   return 2;
 }
 
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   SimOptions options;
   std::string error;
   if (!parseOptions(std::vector<std::string>(argv + 1, argv + argc), &options, &error)) {
-    std::fprintf(stderr, "vevovuvado-sim: %s\n%s", error.c_str(), usageText());
+    std::fprintf(stderr, "vevovuvado-desktop: %s\n%s", error.c_str(), usageText());
     return 2;
   }
   if (options.help) {
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    std::printf("vevovuvado-sim %s\n", VEVOVUVADO_VERSION);
+    std::printf("vevovuvado-desktop %s\n", VEVOVUVADO_VERSION);
     return 0;
   }
 
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     parseScript(demoScriptText(), scriptSource, &script, &error);
     const std::string dir = options.outDir.empty() ? kDefaultOutDir : options.outDir;
     if (!makeFolder(dir)) {
-      std::fprintf(stderr, "vevovuvado-sim: %s: cannot make the folder: %s\n", dir.c_str(),
+      std::fprintf(stderr, "vevovuvado-desktop: %s: cannot make the folder: %s\n", dir.c_str(),
                    std::strerror(errno));
       return 1;
     }
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     outputs.window = dir + "/window.png";
   }
   if (!routeLog(logPath)) {
-    std::fprintf(stderr, "vevovuvado-sim: %s: cannot write the log\n", logPath.c_str());
+    std::fprintf(stderr, "vevovuvado-desktop: %s: cannot write the log\n", logPath.c_str());
     return 1;
   }
 
@@ -133,11 +133,11 @@ int main(int argc, char** argv) {
     if (!refuseUnlessRegularFile(module, &error))
       return refuse(error);
     if (!simulation.loadModule(module, &error)) {
-      std::fprintf(stderr, "vevovuvado-sim: %s\n", error.c_str());
+      std::fprintf(stderr, "vevovuvado-desktop: %s\n", error.c_str());
       return 1;
     }
     if (!csvPath.empty() && !simulation.recordCsv(csvPath, &error)) {
-      std::fprintf(stderr, "vevovuvado-sim: %s\n", error.c_str());
+      std::fprintf(stderr, "vevovuvado-desktop: %s\n", error.c_str());
       return 1;
     }
     const std::vector<Written> written = {{"The finder window:", outputs.png},
@@ -149,16 +149,16 @@ int main(int argc, char** argv) {
                                           {"The figures:      ", options.measureJson}};
     if (demo) {
       std::printf(
-          "vevovuvado-sim: the demonstration (the dish sweeps across the satellite),\n"
+          "vevovuvado-desktop: the demonstration (the dish sweeps across the satellite),\n"
           "writing into %s/\n",
           options.outDir.empty() ? kDefaultOutDir : options.outDir.c_str());
     } else if (measuring) {
-      std::printf("vevovuvado-sim: measuring for %g s after 1.5 s of warming up, %s\n",
+      std::printf("vevovuvado-desktop: measuring for %g s after 1.5 s of warming up, %s\n",
                   options.measureSeconds, display ? "in a window" : "headless");
       sayWhere(written, "Written at the end:");
     } else if (!scripted) {
       std::printf(
-          "vevovuvado-sim: the finder in a window; the keys are in the panel and in\n"
+          "vevovuvado-desktop: the finder in a window; the keys are in the panel and in\n"
           "--help. Escape or closing the window ends it.\n");
       sayWhere(written, "Written at the end:");
     }

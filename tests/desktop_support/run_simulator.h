@@ -30,7 +30,7 @@ inline void writeFile(const std::string& path, const std::string& text) {
 
 // A new empty folder under /tmp.
 inline std::string freshFolder() {
-  char pattern[] = "/tmp/vevovuvado-sim-test-XXXXXX";
+  char pattern[] = "/tmp/vevovuvado-desktop-test-XXXXXX";
   const char* made = mkdtemp(pattern);
   return made ? std::string(made) : std::string("/tmp");
 }

@@ -5,11 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "demod_chip.h"
 #include "host/edvb.h"
 #include "host/eskin.h"
-
-// Which demodulator answers on the I2C bus.
-enum class DemodChip { STV0299B, STV0288, terrestrial, none };
 
 struct SignalParameters {
   double peakSnrDb = 12.0;       // SNR with the dish exactly on the satellite

@@ -14,7 +14,7 @@
 #include "signal_point.h"
 
 struct PlotOptions {
-  std::string title = "vevovuvado-sim: the readings of the run";
+  std::string title = "vevovuvado-desktop: the readings of the run";
   bool shownInPercent = false;            // the finder showed its SNR in percent (terrestrial)
   double lockThresholdDb = std::nan("");  // drawn dashed; NaN: none
   int width = 1000;

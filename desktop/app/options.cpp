@@ -51,7 +51,7 @@ bool measureSeconds(const std::string& text, double* seconds) {
 }  // namespace
 
 const char* usageText() {
-  return "usage: vevovuvado-sim [--profile FILE] [--script FILE] [--log FILE] [--wav FILE]\n"
+  return "usage: vevovuvado-desktop [--profile FILE] [--script FILE] [--log FILE] [--wav FILE]\n"
          "                      [--png FILE] [--out DIR] [--headless] [--module FILE]\n"
          "                      [--csv FILE] [--plot FILE] [--measure SECONDS]\n"
          "                      [--measure-json FILE] [--help]\n"
@@ -62,7 +62,7 @@ const char* usageText() {
 }
 
 const char* helpText() {
-  return "usage: vevovuvado-sim [OPTION]...\n"
+  return "usage: vevovuvado-desktop [OPTION]...\n"
          "Runs the finder plug-in on a simulated receiver: in a window where there is a\n"
          "display, from a script, or as a headless demonstration.\n"
          "\n"

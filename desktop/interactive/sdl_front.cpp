@@ -59,7 +59,7 @@ bool SdlFront::open(int width, int height, std::string* error) {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver && std::strcmp(driver, "x11") == 0)
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  window_ = SDL_CreateWindow("vevovuvado-sim", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  window_ = SDL_CreateWindow("vevovuvado-desktop", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              width, height, SDL_WINDOW_RESIZABLE);
   // Frames are drawn by the simulator and copied into the window's own surface, only where
   // they changed: no renderer, no texture, nothing drawn at the display's rate.

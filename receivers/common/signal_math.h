@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "profile/profile.h"
+#include "demod_chip.h"
 
 namespace signalmath {
 
