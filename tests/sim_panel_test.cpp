@@ -7,8 +7,8 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
-#include "panel_content.h"
 #include "desktop_support/run_simulator.h"
+#include "panel_content.h"
 #include "simulation.h"
 
 using namespace simtest;

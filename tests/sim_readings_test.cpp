@@ -10,13 +10,13 @@
 #include <map>
 #include <tuple>
 
+#include "desktop_support/run_simulator.h"
 #include "profile/profile.h"
 #include "readings/peak_hold.h"
 #include "readings/readings_csv.h"
 #include "readings/readings_history.h"
 #include "readings/tone_pitch.h"
 #include "signal_plot.h"
-#include "desktop_support/run_simulator.h"
 
 using namespace simtest;
 using json = nlohmann::json;

@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
-#include "profile/profile.h"
 #include "desktop_support/run_simulator.h"
+#include "profile/profile.h"
 
 using namespace simtest;
 using json = nlohmann::json;

@@ -115,8 +115,8 @@ int runInteractive(Simulation& simulation, const RunOutputs& outputs) {
   bool written = sound.finish();
   written = writeAfterwards(simulation, outputs) && written;
   if (!outputs.png.empty() && !writePng(driver.lastScreen(), outputs.png, &error)) {
-    std::fprintf(stderr, "vevovuvado-desktop: %s: cannot write the image: %s\n", outputs.png.c_str(),
-                 error.c_str());
+    std::fprintf(stderr, "vevovuvado-desktop: %s: cannot write the image: %s\n",
+                 outputs.png.c_str(), error.c_str());
     written = false;
   }
   return written ? 0 : 1;
@@ -150,8 +150,8 @@ int runMeasure(Simulation& simulation, const RunOutputs& outputs, const MeasureO
   if (!outputs.png.empty()) {
     std::string error;
     if (!writePng(driver.lastScreen(), outputs.png, &error)) {
-      std::fprintf(stderr, "vevovuvado-desktop: %s: cannot write the image: %s\n", outputs.png.c_str(),
-                   error.c_str());
+      std::fprintf(stderr, "vevovuvado-desktop: %s: cannot write the image: %s\n",
+                   outputs.png.c_str(), error.c_str());
       written = false;
     }
   }
@@ -160,7 +160,8 @@ int runMeasure(Simulation& simulation, const RunOutputs& outputs, const MeasureO
     out << measureJson(result);
     out.close();
     if (!out) {
-      std::fprintf(stderr, "vevovuvado-desktop: %s: cannot write the figures\n", options.json.c_str());
+      std::fprintf(stderr, "vevovuvado-desktop: %s: cannot write the figures\n",
+                   options.json.c_str());
       written = false;
     }
   }
