@@ -21,6 +21,7 @@
 #include "sdl_front.h"
 #include "simulation.h"
 #include "vevovuvado_version.h"
+#include "web_serving.h"
 
 namespace {
 constexpr const char* kDefaultOutDir = "vevovuvado-out";
@@ -126,8 +127,9 @@ int main(int argc, char** argv) {
 
   int status = 0;
   {
-    Simulation simulation(
-        profile, scripted || demo ? eMainloop::Time::virtualTime : eMainloop::Time::realTime);
+    const bool virtualTime = (scripted && !options.realTime) || demo;
+    Simulation simulation(profile,
+                          virtualTime ? eMainloop::Time::virtualTime : eMainloop::Time::realTime);
     const std::string module = options.module.empty() ? defaultModulePath() : options.module;
     // dlopen would wait for ever on a FIFO.
     if (!refuseUnlessRegularFile(module, &error))
@@ -140,6 +142,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "vevovuvado-desktop: %s\n", error.c_str());
       return 1;
     }
+    // Stops with the program: before the simulation it publishes from goes.
+    std::unique_ptr<WebServing> serving;
+    if (!options.serve.empty() && !(serving = serveFinderPage(simulation, options.serve, &error)))
+      return refuse("--serve " + error);
     const std::vector<Written> written = {{"The finder window:", outputs.png},
                                           {"The whole window: ", outputs.window},
                                           {"The tone:         ", outputs.wav},

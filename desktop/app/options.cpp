@@ -17,6 +17,7 @@ const ValueOption kValueOptions[] = {
     {"--png", &SimOptions::png},         {"--out", &SimOptions::outDir},
     {"--module", &SimOptions::module},   {"--csv", &SimOptions::csv},
     {"--plot", &SimOptions::plot},       {"--measure-json", &SimOptions::measureJson},
+    {"--serve", &SimOptions::serve},
 };
 
 bool acceptableValue(const std::string& flag, const std::string& value, std::string* error) {
@@ -54,7 +55,8 @@ const char* usageText() {
   return "usage: vevovuvado-desktop [--profile FILE] [--script FILE] [--log FILE] [--wav FILE]\n"
          "                      [--png FILE] [--out DIR] [--headless] [--module FILE]\n"
          "                      [--csv FILE] [--plot FILE] [--measure SECONDS]\n"
-         "                      [--measure-json FILE] [--help]\n"
+         "                      [--measure-json FILE] [--serve [ADDRESS:]PORT]\n"
+         "                      [--real-time] [--help]\n"
          "Runs the finder plug-in on a simulated receiver. With a display and no script it opens\n"
          "a window; with --headless or no display it runs a demonstration and writes the window,\n"
          "the tone and the debug log into DIR (default ./vevovuvado-out).\n"
@@ -93,6 +95,13 @@ const char* helpText() {
          "                  Escape and closing the window do anything\n"
          "  --measure-json FILE\n"
          "                  write the measurement's figures to FILE as JSON too\n"
+         "  --serve [ADDRESS:]PORT\n"
+         "                  serve the finder's page over HTTP while it runs: the readings\n"
+         "                  as they change, the chart, the tone, JSON and CSV; on\n"
+         "                  127.0.0.1 unless ADDRESS is named (0.0.0.0 for a phone on\n"
+         "                  the network); PORT 0 takes a free one. The address to open\n"
+         "                  is printed; a port already taken is exit code 2\n"
+         "  --real-time     with --script: its waits pass on the wall clock, not at once\n"
          "  --version       print the version and exit\n"
          "  -h, --help      print this help and exit\n"
          "\n"
@@ -114,7 +123,8 @@ const char* helpText() {
          "  0  done\n"
          "  1  the module could not be loaded, a window could not be opened, an output\n"
          "     file could not be written, or the measurement was cut short\n"
-         "  2  a bad option, profile or script (one line on standard error says where)\n";
+         "  2  a bad option, profile or script, or --serve's address taken (one line on\n"
+         "     standard error says where)\n";
 }
 
 bool parseOptions(const std::vector<std::string>& args, SimOptions* options, std::string* error) {
@@ -131,6 +141,10 @@ bool parseOptions(const std::vector<std::string>& args, SimOptions* options, std
     }
     if (arg == "--headless") {
       parsed.headless = true;
+      continue;
+    }
+    if (arg == "--real-time") {
+      parsed.realTime = true;
       continue;
     }
     if (arg == "--help" || arg == "-h") {
@@ -163,6 +177,10 @@ bool parseOptions(const std::vector<std::string>& args, SimOptions* options, std
   }
   if (!parsed.measureJson.empty() && parsed.measureSeconds == 0) {
     *error = "--measure-json needs --measure";
+    return false;
+  }
+  if (parsed.realTime && parsed.script.empty()) {
+    *error = "--real-time needs a --script (the window and --measure run in real time anyway)";
     return false;
   }
   if (parsed.measureSeconds > 0 && !parsed.script.empty()) {

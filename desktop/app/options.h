@@ -17,6 +17,8 @@ struct SimOptions {
   // --measure SECONDS: the measurement mode for that many seconds (1 to 3600); 0: not asked.
   double measureSeconds = 0;
   std::string measureJson;  // the measurement's figures as JSON; empty: none
+  std::string serve;        // --serve [ADDRESS:]PORT: the finder's page; empty: not served
+  bool realTime = false;    // --real-time: a script's waits pass on the wall clock
   bool headless = false;
   bool help = false;
   bool version = false;

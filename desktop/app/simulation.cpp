@@ -129,6 +129,8 @@ void Simulation::record(Reading reading, int64_t measuredUs) {
     csvFailed = true;
   if (onRefresh)
     onRefresh(reading, measuredUs);
+  if (onRecorded)
+    onRecorded(reading);
   lastReading = std::move(reading);
 }
 

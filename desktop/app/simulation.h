@@ -61,11 +61,14 @@ class Simulation : public ScriptTarget {
   const ReadingsHistory& readings() const { return history; }
   // The peak hold starts again from the next refresh.
   void resetPeak() { peak.reset(); }
+  const PeakHold& peakHold() const { return peak; }
 
   // For measurements; each is called only while set.
   // On the GUI thread once each refresh of the finder is over (its widgets show it from then
   // on), with its reading and the loop time of its measurement in microseconds.
   std::function<void(const Reading& reading, int64_t measuredUs)> onRefresh;
+  // On the GUI thread once each refresh is recorded (history, peak hold, CSV): --serve's page.
+  std::function<void(const Reading& reading)> onRecorded;
   // On the writing thread for every block the audio device accepts: the loop time of the
   // write, where the block begins on the device's play-out timeline (12000 samples a second,
   // sample 0 at loop time 0) and its samples. Set it before runPlugin().

@@ -1,0 +1,120 @@
+#include "web_serving.h"
+
+#include <time.h>
+
+#include <cstdio>
+
+#include "dump/host_windows.h"
+#include "panel_content.h"
+
+namespace {
+int64_t unixMicroseconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+SkinColour skinColour(const gColor& colour) {
+  SkinColour c;
+  if (colour.valid) {
+    c.name = colour.name;
+    c.rgb = colour.rgb;
+  }
+  return c;
+}
+
+BarState barState(eWidget* finder, const char* name) {
+  BarState bar;
+  auto* progress = dynamic_cast<eProgress*>(finder->search(name));
+  if (!progress || !progress->isVisible())
+    return bar;
+  bar.present = true;
+  bar.percent = progress->getPerc();
+  const eString fill = progress->getProperty("leftColor");
+  if (!fill.empty())
+    bar.colour = skinColour(eSkin::getActive()->queryColor(fill));
+  return bar;
+}
+}  // namespace
+
+ServedReceiver simulatedReceiver(const Simulation& simulation) {
+  const Profile& profile = simulation.receiverProfile();
+  const PanelView panel = simulation.panel();
+  ServedReceiver r;
+  r.title = panel.title;
+  r.hasDishError = hasDish(profile);
+  r.snrUnit = shownSnrUnit(profile);
+  r.scale.unit = r.snrUnit;
+  // A receiver without a chart (the cable one's finder shows only a message) keeps the default.
+  if (panel.chart) {
+    const StripChartView& chart = *panel.chart;
+    r.scale.minimum = chart.shownInPercent ? 0 : chart.dbMin;
+    r.scale.maximum = chart.shownInPercent ? 100 : chart.dbMax;
+    r.scale.hasLockThreshold = !chart.shownInPercent;
+    r.scale.lockThreshold = chart.lockThresholdDb;
+  }
+  return r;
+}
+
+WebServing::WebServing(Simulation& s, ServedReceiver r)
+    : simulation(s), receiver(std::move(r)), board(receiver.scale), server(board) {
+  server.onPeakReset = [this] { peakResetAsked.store(true); };
+  simulation.onRecorded = [this](const Reading& reading) { publish(reading); };
+}
+
+WebServing::~WebServing() {
+  server.stop();
+  simulation.onRecorded = nullptr;
+}
+
+bool WebServing::start(const ServeAddress& address, std::string* error) {
+  where = address;
+  return server.start(address.host, address.port, error);
+}
+
+void WebServing::publish(const Reading& reading) {
+  if (peakResetAsked.exchange(false))
+    simulation.resetPeak();
+  FinderSnapshot s;
+  s.reading = reading;
+  s.publishedUnixUs = unixMicroseconds();
+  if (eWidget* finder = finderWindow()) {
+    if (eWidget* label = finder->search("snr_num"); label && label->hasForegroundColor())
+      s.snrColour = skinColour(label->getForegroundColor());
+    s.snrBar = barState(finder, "snr");
+    s.agc1Bar = barState(finder, "agc1");
+    s.agcBar = barState(finder, "agc");
+    s.berBar = barState(finder, "ber");
+  }
+  const PeakHold& peak = simulation.peakHold();
+  s.hasPeak = peak.has();
+  s.peakSnr = peak.snr();
+  s.peakAzimuthDeg = peak.azimuthDeg();
+  s.peakElevationDeg = peak.elevationDeg();
+  s.peakText = peakText(peak, receiver.snrUnit);
+  s.snrUnit = receiver.snrUnit;
+  s.receiver = receiver.title;
+  s.card = receiver.card;
+  s.path = receiver.path;
+  s.hasDishError = receiver.hasDishError;
+  board.publish(std::move(s));
+}
+
+std::unique_ptr<WebServing> serveFinderPage(Simulation& simulation, const std::string& spec,
+                                            std::string* error) {
+  ServeAddress address;
+  if (!parseServeAddress(spec, &address, error))
+    return nullptr;
+  auto serving = std::make_unique<WebServing>(simulation, simulatedReceiver(simulation));
+  std::string reason;
+  if (!serving->start(address, &reason)) {
+    *error = "\"" + spec + "\": cannot listen there: " + reason;
+    return nullptr;
+  }
+  const std::vector<std::string> urls = serving->urls();
+  std::printf("vevovuvado-desktop: the finder's page at %s\n", urls.front().c_str());
+  for (size_t i = 1; i < urls.size(); ++i)
+    std::printf("  also at %s\n", urls[i].c_str());
+  std::fflush(stdout);
+  return serving;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// --serve: the finder's page for a phone on the local network, served while the finder runs.
+// At each refresh the GUI thread copies what the finder shows (the reading, snr_num's colour, the
+// bars, the peak hold) onto the board and goes on; the server's own threads do the rest. A reset
+// of the peak hold asked for on the page is carried out on the GUI thread at the next refresh,
+// as the window's P key does.
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "finder_server.h"
+#include "serve_address.h"
+#include "simulation.h"
+#include "snapshot_board.h"
+
+// What the page says the finder runs on, and how its chart is scaled.
+struct ServedReceiver {
+  std::string title;  // "Satellite receiver · STV0299B"
+  std::string card;   // a real card: its name and device path; empty otherwise
+  std::string path;
+  bool hasDishError = false;  // the simulated receiver knows where its dish points
+  std::string snrUnit = "dB";
+  ChartScale scale;
+};
+// The simulated receiver of `simulation`, as the desktop panel describes it.
+ServedReceiver simulatedReceiver(const Simulation& simulation);
+
+class WebServing {
+ public:
+  WebServing(Simulation& simulation, ServedReceiver receiver);
+  // Stops the server, then stops publishing.
+  ~WebServing();
+  WebServing(const WebServing&) = delete;
+  WebServing& operator=(const WebServing&) = delete;
+
+  // False with the system's reason when it cannot listen there.
+  bool start(const ServeAddress& address, std::string* error);
+  // Where to open the page.
+  std::vector<std::string> urls() const { return pageUrls(where.host, server.port()); }
+
+ private:
+  void publish(const Reading& reading);  // GUI thread, after each refresh is recorded
+
+  Simulation& simulation;
+  const ServedReceiver receiver;
+  SnapshotBoard board;
+  FinderServer server;
+  ServeAddress where;
+  std::atomic<bool> peakResetAsked{false};
+};
+
+// Parses `spec` ([ADDRESS:]PORT), serves the page there and says where to open it on standard
+// output. nullptr with a one-line reason when the address is bad or cannot be listened on.
+std::unique_ptr<WebServing> serveFinderPage(Simulation& simulation, const std::string& spec,
+                                            std::string* error);

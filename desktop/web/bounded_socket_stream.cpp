@@ -1,0 +1,139 @@
+#include "bounded_socket_stream.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+// A wait looks at `stopping` this often.
+constexpr int kSliceMs = 100;
+
+void addressOf(const sockaddr_storage& address, std::string* ip, int* port) {
+  char text[INET6_ADDRSTRLEN] = "";
+  if (address.ss_family == AF_INET) {
+    const auto* in = reinterpret_cast<const sockaddr_in*>(&address);
+    inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
+    *port = ntohs(in->sin_port);
+  } else if (address.ss_family == AF_INET6) {
+    const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&address);
+    inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof text);
+    *port = ntohs(in6->sin6_port);
+  }
+  *ip = text;
+}
+}  // namespace
+
+BoundedSocketStream::BoundedSocketStream(int socket, Limits l, const std::atomic<bool>& stop)
+    : fd(socket), limits(l), stopping(stop) {
+  beginRequest();
+}
+
+void BoundedSocketStream::beginRequest() {
+  requestDeadline = Clock::now() + std::chrono::milliseconds(limits.requestMs);
+  requestRead = 0;
+}
+
+bool BoundedSocketStream::awaitRequest(int ms) {
+  if (bufferStart < bufferEnd)
+    return true;
+  return waitFor(POLLIN, Clock::now() + std::chrono::milliseconds(ms));
+}
+
+bool BoundedSocketStream::waitFor(short events, Clock::time_point deadline) const {
+  for (;;) {
+    if (stopping.load())
+      return false;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0)
+      return false;
+    pollfd p{fd, events, 0};
+    const int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, kSliceMs)));
+    if (ready > 0)
+      return true;  // ready, or hung up / failed: the read or write then says which
+    if (ready < 0 && errno != EINTR)
+      return false;
+  }
+}
+
+bool BoundedSocketStream::is_readable() const {
+  return bufferStart < bufferEnd || waitFor(POLLIN, requestDeadline);
+}
+
+bool BoundedSocketStream::is_writable() const {
+  return !oversize && waitFor(POLLOUT, Clock::now() + std::chrono::milliseconds(limits.writeMs));
+}
+
+ssize_t BoundedSocketStream::read(char* ptr, size_t size) {
+  if (oversize)
+    return -1;
+  if (requestRead >= limits.requestBytes) {
+    refuseOversize();
+    return -1;
+  }
+  size = std::min(size, limits.requestBytes - requestRead);
+  if (bufferStart == bufferEnd) {
+    if (!waitFor(POLLIN, requestDeadline))
+      return -1;
+    ssize_t got;
+    do {
+      got = ::recv(fd, buffer, sizeof buffer, 0);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0)
+      return got;
+    bufferStart = 0;
+    bufferEnd = static_cast<size_t>(got);
+  }
+  const size_t n = std::min(size, bufferEnd - bufferStart);
+  std::memcpy(ptr, buffer + bufferStart, n);
+  bufferStart += n;
+  requestRead += n;
+  return static_cast<ssize_t>(n);
+}
+
+void BoundedSocketStream::refuseOversize() {
+  oversize = true;
+  static const char kRefusal[] =
+      "HTTP/1.1 431 Request Header Fields Too Large\r\n"
+      "Content-Type: text/plain\r\nContent-Length: 35\r\nConnection: close\r\n\r\n"
+      "The request is larger than allowed\n";
+  // One short write to a connection that has sent but not read: it fits the socket's buffer.
+  // Whatever the library writes after this (its own 400) is dropped.
+  if (waitFor(POLLOUT, Clock::now() + std::chrono::milliseconds(limits.writeMs)))
+    ::send(fd, kRefusal, sizeof kRefusal - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+ssize_t BoundedSocketStream::write(const char* ptr, size_t size) {
+  if (oversize || !is_writable())
+    return -1;
+  ssize_t sent;
+  do {
+    sent = ::send(fd, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+  } while (sent < 0 && errno == EINTR);
+  if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+    return 0;  // poll said writable but the buffer filled meanwhile: the library writes again
+  return sent;
+}
+
+void BoundedSocketStream::get_remote_ip_and_port(std::string& ip, int& port) const {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  port = 0;
+  ip.clear();
+  if (::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+    addressOf(address, &ip, &port);
+}
+
+void BoundedSocketStream::get_local_ip_and_port(std::string& ip, int& port) const {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  port = 0;
+  ip.clear();
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+    addressOf(address, &ip, &port);
+}

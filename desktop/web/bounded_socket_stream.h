@@ -1,0 +1,59 @@
+#pragma once
+// A client's connection as the HTTP library reads and writes it, with the limits the library
+// does not keep: a request (its head and body together) may hold at most `requestBytes` and must
+// arrive within `requestMs` of its first byte being awaited, and a write that cannot go out
+// within `writeMs` fails (the client stalled or vanished). Past the size the client gets one
+// "431 Request Header Fields Too Large" and the connection ends; past a time it just ends.
+// Every wait also ends within a tenth of a second of `stopping` being set.
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+
+class BoundedSocketStream : public httplib::Stream {
+ public:
+  struct Limits {
+    size_t requestBytes = 16 * 1024;
+    int requestMs = 10000;
+    int writeMs = 2000;
+  };
+
+  // Does not own `fd`.
+  BoundedSocketStream(int fd, Limits limits, const std::atomic<bool>& stopping);
+
+  // A new request begins: its size and its time are counted from here.
+  void beginRequest();
+  // Waits up to `ms` for the next request of a kept-alive connection to start arriving.
+  bool awaitRequest(int ms);
+  // True once a request went over the size and got its 431.
+  bool refusedOversize() const { return oversize; }
+
+  // httplib::Stream
+  bool is_readable() const override;
+  bool is_writable() const override;
+  ssize_t read(char* ptr, size_t size) override;
+  ssize_t write(const char* ptr, size_t size) override;
+  void get_remote_ip_and_port(std::string& ip, int& port) const override;
+  void get_local_ip_and_port(std::string& ip, int& port) const override;
+  socket_t socket() const override { return fd; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  // Polls for `events` until `deadline` or `stopping`; true when they came.
+  bool waitFor(short events, Clock::time_point deadline) const;
+  void refuseOversize();
+
+  const int fd;
+  const Limits limits;
+  const std::atomic<bool>& stopping;
+  Clock::time_point requestDeadline;
+  size_t requestRead = 0;
+  bool oversize = false;
+  // What came off the socket beyond what the library asked for so far.
+  char buffer[4096];
+  size_t bufferStart = 0;
+  size_t bufferEnd = 0;
+};

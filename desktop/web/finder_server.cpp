@@ -1,0 +1,359 @@
+#include "finder_server.h"
+
+#include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "connection_workers.h"
+#include "page_files.h"
+#include "readings/readings_csv.h"
+#include "snapshot_json.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+// Set by a handler whose request leaves bytes unread (a body): the connection is not reused.
+thread_local bool closeAfterResponse = false;
+
+// A refused connection (503, 431) first gets its answer out, then what the client still sends
+// is read and dropped for a moment, so closing does not reset the connection under the answer.
+void lingeringClose(int fd) {
+  ::shutdown(fd, SHUT_WR);
+  const auto until = Clock::now() + std::chrono::milliseconds(500);
+  char scratch[4096];
+  size_t drained = 0;
+  while (drained < (256u << 10) && Clock::now() < until) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 50) <= 0)
+      continue;
+    const ssize_t got = ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
+    if (got <= 0)
+      break;
+    drained += static_cast<size_t>(got);
+  }
+  ::close(fd);
+}
+
+void refuseBusy(int fd) {
+  // The request is read (what of it comes within a moment) so the answer is not taken for a
+  // failure to send it.
+  char scratch[4096];
+  pollfd p{fd, POLLIN, 0};
+  if (::poll(&p, 1, 200) > 0)
+    (void)::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
+  static const char kBusy[] =
+      "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\nContent-Length: 32\r\n"
+      "Retry-After: 5\r\nConnection: close\r\n\r\nToo many clients: try again soon\n";
+  (void)::send(fd, kBusy, sizeof kBusy - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+  lingeringClose(fd);
+}
+
+void plain(httplib::Response& res, int status, const std::string& text) {
+  res.status = status;
+  res.set_content(text + "\n", "text/plain; charset=utf-8");
+}
+
+bool hasBody(const httplib::Request& req) {
+  return req.has_header("Transfer-Encoding") ||
+         (req.has_header("Content-Length") && req.get_header_value("Content-Length") != "0");
+}
+
+// The CSV as pieces: the header and the board's chunks, written one piece per call.
+class CsvBody {
+ public:
+  explicit CsvBody(SnapshotBoard::Csv csv) : rows(std::move(csv)) {
+    header = csvHeader() + "\n";
+    total = header.size() + rows.bytes;
+  }
+  size_t size() const { return total; }
+  uint64_t droppedRows() const { return rows.droppedRows; }
+  bool write(size_t offset, size_t length, httplib::DataSink& sink) const {
+    if (offset < header.size())
+      return sink.write(header.data() + offset, std::min(length, header.size() - offset));
+    size_t start = header.size();
+    for (const auto& chunk : rows.chunks) {
+      if (offset < start + chunk->size()) {
+        const size_t from = offset - start;
+        return sink.write(chunk->data() + from, std::min(length, chunk->size() - from));
+      }
+      start += chunk->size();
+    }
+    return false;
+  }
+
+ private:
+  SnapshotBoard::Csv rows;
+  std::string header;
+  size_t total = 0;
+};
+
+// Counts a connection or an event stream for as long as it lives.
+class Counted {
+ public:
+  explicit Counted(std::atomic<size_t>& c) : count(c) { ++count; }
+  ~Counted() { --count; }
+  Counted(const Counted&) = delete;
+  Counted& operator=(const Counted&) = delete;
+
+ private:
+  std::atomic<size_t>& count;
+};
+}  // namespace
+
+namespace {
+struct Route {
+  const char* path;
+  const char* allow;  // the methods it takes
+};
+const Route kRoutes[] = {
+    {"/events", "GET, HEAD"},
+    {"/readings", "GET, HEAD"},
+    {"/readings.csv", "GET, HEAD"},
+    {"/peak/reset", "POST"},
+};
+
+const char* allowedMethods(const std::string& path) {
+  if (findPageFile(path))
+    return "GET, HEAD";
+  for (const Route& r : kRoutes) {
+    if (path == r.path)
+      return r.allow;
+  }
+  return nullptr;
+}
+
+bool takes(const char* allow, const std::string& method) {
+  const std::string methods = std::string(", ") + allow + ",";
+  return methods.find(", " + method + ",") != std::string::npos;
+}
+}  // namespace
+
+class FinderServer::Http : public httplib::Server {
+ public:
+  explicit Http(FinderServer& o) : owner(o) {
+    set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+      route(req, res);
+      return httplib::Server::HandlerResponse::Handled;
+    });
+  }
+
+  std::atomic<bool> stopping{false};
+  std::thread listener;
+  std::atomic<bool> listenerEnded{false};
+
+ private:
+  void route(const httplib::Request& req, httplib::Response& res) {
+    res.set_header("Cache-Control", "no-cache");
+    if (hasBody(req)) {
+      // Nothing here takes a body: what is left unread of it ends the connection.
+      closeAfterResponse = true;
+      res.set_header("Connection", "close");
+      const std::string length = req.get_header_value("Content-Length");
+      if (req.has_header("Transfer-Encoding") || length.size() > 9 ||
+          std::strtoul(length.c_str(), nullptr, 10) > owner.limits.bodyBytes) {
+        plain(res, 413, "The request's body is larger than allowed");
+        return;
+      }
+    }
+    const char* allow = allowedMethods(req.path);
+    if (!allow) {
+      plain(res, 404, "Not found");
+      return;
+    }
+    if (!takes(allow, req.method)) {
+      res.set_header("Allow", allow);
+      plain(res, 405, std::string("Method not allowed: ") + allow);
+      return;
+    }
+    if (const PageFile* file = findPageFile(req.path)) {
+      res.status = 200;
+      res.set_content(reinterpret_cast<const char*>(file->data), file->size, file->contentType);
+    } else if (req.path == "/events") {
+      serveEvents(req, res);
+    } else if (req.path == "/readings") {
+      serveLatest(res);
+    } else if (req.path == "/readings.csv") {
+      serveCsv(res);
+    } else {
+      if (owner.onPeakReset)
+        owner.onPeakReset();
+      plain(res, 202, "The best reading is forgotten at the next refresh");
+    }
+  }
+
+  void serveLatest(httplib::Response& res) {
+    const auto latest = owner.board.latest();
+    if (!latest) {
+      res.set_header("Retry-After", "1");
+      plain(res, 503, "No reading yet");
+      return;
+    }
+    res.status = 200;
+    res.set_content(compactJson(readingJson(latest->snapshot().reading)) + "\n",
+                    "application/json");
+  }
+
+  void serveCsv(httplib::Response& res) {
+    auto body = std::make_shared<const CsvBody>(owner.board.csv());
+    if (body->droppedRows() > 0)
+      res.set_header("X-Readings-Dropped", std::to_string(body->droppedRows()));
+    res.status = 200;
+    res.set_content_provider(body->size(), "text/csv; charset=utf-8",
+                             [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                               return body->write(offset, length, sink);
+                             });
+  }
+
+  // One client's event stream: what it was sent last, and its place among the streams.
+  struct EventStream {
+    explicit EventStream(std::atomic<size_t>& count) : counted(count) {}
+    Counted counted;
+    bool started = false;
+    uint64_t sent = 0;
+  };
+
+  void serveEvents(const httplib::Request& req, httplib::Response& res) {
+    res.status = 200;
+    res.set_header("X-Accel-Buffering", "no");
+    if (req.method == "HEAD") {
+      res.set_header("Content-Type", "text/event-stream");
+      return;
+    }
+    auto stream = std::make_shared<EventStream>(owner.streamCount);
+    res.set_chunked_content_provider(
+        "text/event-stream",
+        [this, stream](size_t, httplib::DataSink& sink) { return nextEvent(*stream, sink); });
+  }
+
+  // Writes what the stream is due next; false ends it (the server stops, the client is gone).
+  bool nextEvent(EventStream& stream, httplib::DataSink& sink) {
+    if (stopping.load())
+      return false;
+    if (!stream.started) {
+      stream.started = true;
+      // A client that lost the stream tries again after a second (the browser's own default is
+      // three); the history puts the chart's last minute up at once.
+      std::string first =
+          "retry: 1000\n\n" + historyEvent(owner.board.lastMinute(), owner.board.scale());
+      if (const auto latest = owner.board.latest()) {
+        first += latest->event();
+        stream.sent = latest->sequence();
+      }
+      return sink.write(first.data(), first.size());
+    }
+    const auto quietUntil = Clock::now() + std::chrono::milliseconds(owner.limits.quietMs);
+    const auto latest = owner.board.waitNewer(stream.sent, quietUntil, stopping);
+    if (stopping.load())
+      return false;
+    if (!latest || latest->sequence() <= stream.sent) {
+      static const char kQuiet[] = ": quiet\n\n";  // finds out a client that has gone
+      return sink.write(kQuiet, sizeof kQuiet - 1);
+    }
+    stream.sent = latest->sequence();
+    const std::string& event = latest->event();
+    return sink.write(event.data(), event.size());
+  }
+
+  bool process_and_close_socket(socket_t sock) override {
+    switch (connectionFate()) {
+      case ConnectionFate::close:
+        ::close(sock);
+        return false;
+      case ConnectionFate::refuse:
+        refuseBusy(sock);
+        return false;
+      case ConnectionFate::serve:
+        break;
+    }
+    Counted counted(owner.connectionCount);
+    const int on = 1;
+    setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    BoundedSocketStream stream(sock, owner.limits.stream, stopping);
+    bool ok = false;
+    bool linger = false;
+    for (size_t n = 0; n < owner.limits.keepAliveRequests && !stopping.load(); ++n) {
+      if (n > 0) {
+        if (!stream.awaitRequest(owner.limits.keepAliveMs))
+          break;
+        stream.beginRequest();
+      }
+      closeAfterResponse = false;
+      bool closed = false;
+      ok = process_request(stream, n + 1 == owner.limits.keepAliveRequests, closed, nullptr);
+      linger = stream.refusedOversize() || closeAfterResponse;
+      if (!ok || closed || linger)
+        break;
+    }
+    if (linger)
+      lingeringClose(sock);
+    else
+      ::close(sock);
+    return ok;
+  }
+
+  FinderServer& owner;
+};
+
+FinderServer::FinderServer(const SnapshotBoard& b) : FinderServer(b, Limits{}) {}
+
+FinderServer::FinderServer(const SnapshotBoard& b, Limits l)
+    : board(b), limits(l), http(std::make_unique<Http>(*this)) {}
+
+FinderServer::~FinderServer() {
+  stop();
+}
+
+bool FinderServer::start(const std::string& host, int port, std::string* error) {
+  Http& s = *http;
+  // The library's default also sets SO_REUSEPORT, which would let a second program share the
+  // port unnoticed; a taken port must be refused.
+  s.set_socket_options([](socket_t sock) {
+    const int on = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  });
+  s.set_tcp_nodelay(true);
+  s.set_keep_alive_max_count(limits.keepAliveRequests);
+  s.set_keep_alive_timeout((limits.keepAliveMs + 999) / 1000);
+  s.set_payload_max_length(limits.bodyBytes);
+  const size_t clients = limits.clients;
+  s.new_task_queue = [clients] { return new ConnectionWorkers(clients); };
+  errno = 0;
+  int bound = port;
+  if (port == 0) {
+    bound = s.bind_to_any_port(host);
+  } else if (!s.bind_to_port(host, port)) {
+    bound = -1;
+  }
+  if (bound < 0) {
+    *error = errno != 0 ? std::strerror(errno) : "the address cannot be listened on";
+    return false;
+  }
+  boundPort = bound;
+  s.listener = std::thread([&s] {
+    s.listen_after_bind();
+    s.listenerEnded.store(true);
+  });
+  // stop() only stops a server that has begun to listen: wait for that.
+  while (!s.is_running() && !s.listenerEnded.load())
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return true;
+}
+
+void FinderServer::stop() {
+  Http& s = *http;
+  if (!s.listener.joinable())
+    return;
+  s.stopping.store(true);
+  board.wakeAll();
+  s.stop();
+  s.listener.join();
+}
