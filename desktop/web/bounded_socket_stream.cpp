@@ -13,6 +13,13 @@ namespace {
 // A wait looks at `stopping` this often.
 constexpr int kSliceMs = 100;
 
+const char kTooLarge[] =
+    "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Type: text/plain\r\n"
+    "Content-Length: 35\r\nConnection: close\r\n\r\nThe request is larger than allowed\n";
+const char kTimedOut[] =
+    "HTTP/1.1 408 Request Timeout\r\nContent-Type: text/plain\r\n"
+    "Content-Length: 39\r\nConnection: close\r\n\r\nThe request did not come whole in time\n";
+
 void addressOf(const sockaddr_storage& address, std::string* ip, int* port) {
   char text[INET6_ADDRSTRLEN] = "";
   if (address.ss_family == AF_INET) {
@@ -66,20 +73,25 @@ bool BoundedSocketStream::is_readable() const {
 }
 
 bool BoundedSocketStream::is_writable() const {
-  return !oversize && waitFor(POLLOUT, Clock::now() + std::chrono::milliseconds(limits.writeMs));
+  return !refused && waitFor(POLLOUT, Clock::now() + std::chrono::milliseconds(limits.writeMs));
 }
 
 ssize_t BoundedSocketStream::read(char* ptr, size_t size) {
-  if (oversize)
+  if (refused)
     return -1;
   if (requestRead >= limits.requestBytes) {
-    refuseOversize();
+    refuse(kTooLarge, sizeof kTooLarge - 1);
     return -1;
   }
   size = std::min(size, limits.requestBytes - requestRead);
   if (bufferStart == bufferEnd) {
-    if (!waitFor(POLLIN, requestDeadline))
+    if (!waitFor(POLLIN, requestDeadline)) {
+      // A request begun and not finished in time is told so; a connection that sent nothing
+      // just ends.
+      if (requestRead > 0 && !stopping.load())
+        refuse(kTimedOut, sizeof kTimedOut - 1);
       return -1;
+    }
     ssize_t got;
     do {
       got = ::recv(fd, buffer, sizeof buffer, 0);
@@ -96,20 +108,16 @@ ssize_t BoundedSocketStream::read(char* ptr, size_t size) {
   return static_cast<ssize_t>(n);
 }
 
-void BoundedSocketStream::refuseOversize() {
-  oversize = true;
-  static const char kRefusal[] =
-      "HTTP/1.1 431 Request Header Fields Too Large\r\n"
-      "Content-Type: text/plain\r\nContent-Length: 35\r\nConnection: close\r\n\r\n"
-      "The request is larger than allowed\n";
+void BoundedSocketStream::refuse(const char* answer, size_t length) {
+  refused = true;
   // One short write to a connection that has sent but not read: it fits the socket's buffer.
   // Whatever the library writes after this (its own 400) is dropped.
   if (waitFor(POLLOUT, Clock::now() + std::chrono::milliseconds(limits.writeMs)))
-    ::send(fd, kRefusal, sizeof kRefusal - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::send(fd, answer, length, MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
 ssize_t BoundedSocketStream::write(const char* ptr, size_t size) {
-  if (oversize || !is_writable())
+  if (refused || !is_writable())
     return -1;
   ssize_t sent;
   do {

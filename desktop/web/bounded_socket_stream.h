@@ -3,7 +3,8 @@
 // does not keep: a request (its head and body together) may hold at most `requestBytes` and must
 // arrive within `requestMs` of its first byte being awaited, and a write that cannot go out
 // within `writeMs` fails (the client stalled or vanished). Past the size the client gets one
-// "431 Request Header Fields Too Large" and the connection ends; past a time it just ends.
+// "431 Request Header Fields Too Large", past the time with a request begun "408 Request
+// Timeout", and the connection ends.
 // Every wait also ends within a tenth of a second of `stopping` being set.
 
 #include <httplib.h>
@@ -28,8 +29,8 @@ class BoundedSocketStream : public httplib::Stream {
   void beginRequest();
   // Waits up to `ms` for the next request of a kept-alive connection to start arriving.
   bool awaitRequest(int ms);
-  // True once a request went over the size and got its 431.
-  bool refusedOversize() const { return oversize; }
+  // True once a request was refused here (431, 408): the connection is to end.
+  bool refusedRequest() const { return refused; }
 
   // httplib::Stream
   bool is_readable() const override;
@@ -44,14 +45,15 @@ class BoundedSocketStream : public httplib::Stream {
   using Clock = std::chrono::steady_clock;
   // Polls for `events` until `deadline` or `stopping`; true when they came.
   bool waitFor(short events, Clock::time_point deadline) const;
-  void refuseOversize();
+  // Answers the client at once with `answer`; nothing else is read or written after it.
+  void refuse(const char* answer, size_t length);
 
   const int fd;
   const Limits limits;
   const std::atomic<bool>& stopping;
   Clock::time_point requestDeadline;
   size_t requestRead = 0;
-  bool oversize = false;
+  bool refused = false;
   // What came off the socket beyond what the library asked for so far.
   char buffer[4096];
   size_t bufferStart = 0;

@@ -24,7 +24,7 @@ using Clock = std::chrono::steady_clock;
 // Set by a handler whose request leaves bytes unread (a body): the connection is not reused.
 thread_local bool closeAfterResponse = false;
 
-// A refused connection (503, 431) first gets its answer out, then what the client still sends
+// A refused connection (503, 431, 408) first gets its answer out, then what the client still sends
 // is read and dropped for a moment, so closing does not reset the connection under the answer.
 void lingeringClose(int fd) {
   ::shutdown(fd, SHUT_WR);
@@ -289,7 +289,7 @@ class FinderServer::Http : public httplib::Server {
       closeAfterResponse = false;
       bool closed = false;
       ok = process_request(stream, n + 1 == owner.limits.keepAliveRequests, closed, nullptr);
-      linger = stream.refusedOversize() || closeAfterResponse;
+      linger = stream.refusedRequest() || closeAfterResponse;
       if (!ok || closed || linger)
         break;
     }
