@@ -101,6 +101,8 @@
     g.stroke();
   }
   window.addEventListener("resize", draw);
+  // The times of the chart's points, oldest first, for a test to read.
+  window.finderChart = { get times() { return chart.points.map((p) => p.t); } };
 
   // --- A reading.
   const latency = [];
