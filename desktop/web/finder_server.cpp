@@ -146,6 +146,10 @@ class FinderServer::Http : public httplib::Server {
     });
   }
 
+  // The library listens with a backlog of 5: pages that all reconnect at once (the program
+  // started again) would have their connections dropped and retried a second or more later.
+  void widenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
+
   std::atomic<bool> stopping{false};
   std::thread listener;
   std::atomic<bool> listenerEnded{false};
@@ -338,6 +342,7 @@ bool FinderServer::start(const std::string& host, int port, std::string* error) 
     return false;
   }
   boundPort = bound;
+  s.widenBacklog();
   s.listener = std::thread([&s] {
     s.listen_after_bind();
     s.listenerEnded.store(true);
