@@ -62,6 +62,16 @@ TEST(WebProgram, RefusesAPortAlreadyTakenWithOneLine) {
                          "\": cannot listen there: Address already in use\n");
 }
 
+TEST(WebProgram, HelpDescribesServingAndRealTime) {
+  const std::string dir = freshFolder();
+  const SimRun run = runSimulator(dir, {"--help"});
+  EXPECT_EQ(run.exitCode, 0);
+  for (const char* needed : {"--serve [ADDRESS:]PORT", "0.0.0.0", "--real-time"})
+    EXPECT_NE(run.out.find(needed), std::string::npos) << needed;
+  for (const std::string& line : readLines(dir + "/stdout.txt"))
+    EXPECT_LE(line.size(), 79u) << line;
+}
+
 TEST(WebProgram, RealTimeNeedsAScript) {
   const SimRun run = runSimulator(freshFolder(), {"--headless", "--real-time"});
   EXPECT_EQ(run.exitCode, 2);
