@@ -255,7 +255,7 @@ class FinderServer::Http : public httplib::Server {
       return sink.write(first.data(), first.size());
     }
     const auto quietUntil = Clock::now() + std::chrono::milliseconds(owner.limits.quietMs);
-    const auto latest = owner.board.waitNewer(stream.sent, quietUntil, stopping);
+    const auto latest = owner.relay.waitNewer(stream.sent, quietUntil, stopping);
     if (stopping.load())
       return false;
     if (!latest || latest->sequence() <= stream.sent) {
@@ -343,6 +343,7 @@ bool FinderServer::start(const std::string& host, int port, std::string* error) 
   }
   boundPort = bound;
   s.widenBacklog();
+  relay.start();
   s.listener = std::thread([&s] {
     s.listen_after_bind();
     s.listenerEnded.store(true);
@@ -358,7 +359,8 @@ void FinderServer::stop() {
   if (!s.listener.joinable())
     return;
   s.stopping.store(true);
-  board.wakeAll();
+  relay.wakeAll();
   s.stop();
   s.listener.join();
+  relay.stop();
 }

@@ -21,6 +21,7 @@
 
 #include "bounded_socket_stream.h"
 #include "snapshot_board.h"
+#include "snapshot_relay.h"
 
 class FinderServer {
  public:
@@ -59,6 +60,7 @@ class FinderServer {
   class Http;
   const SnapshotBoard& board;
   const Limits limits;
+  SnapshotRelay relay{board};
   std::unique_ptr<Http> http;
   int boundPort = 0;
   std::atomic<size_t> connectionCount{0};

@@ -1,0 +1,52 @@
+#include "snapshot_relay.h"
+
+SnapshotRelay::SnapshotRelay(const SnapshotBoard& b) : board(b) {}
+
+SnapshotRelay::~SnapshotRelay() {
+  stop();
+}
+
+void SnapshotRelay::start() {
+  if (!thread.joinable())
+    thread = std::thread([this] { relay(); });
+}
+
+void SnapshotRelay::stop() {
+  if (!thread.joinable())
+    return;
+  ending.store(true);
+  board.wakeAll();
+  thread.join();
+  wakeAll();
+}
+
+void SnapshotRelay::relay() {
+  uint64_t seen = 0;
+  while (!ending.load()) {
+    // The deadline only bounds a wait that a lost wake-up could make long; wakeAll() ends it.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    std::shared_ptr<const SnapshotBoard::Published> latest = board.waitNewer(seen, until, ending);
+    if (!latest || latest->sequence() <= seen)
+      continue;
+    seen = latest->sequence();
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      latest.swap(newest);
+    }
+    changed.notify_all();
+  }
+}
+
+std::shared_ptr<const SnapshotBoard::Published> SnapshotRelay::waitNewer(
+    uint64_t sequence, std::chrono::steady_clock::time_point deadline,
+    const std::atomic<bool>& stop) const {
+  std::unique_lock<std::mutex> lock(mutex);
+  changed.wait_until(lock, deadline,
+                     [&] { return stop.load() || (newest && newest->sequence() > sequence); });
+  return newest;
+}
+
+void SnapshotRelay::wakeAll() const {
+  { std::lock_guard<std::mutex> lock(mutex); }
+  changed.notify_all();
+}
