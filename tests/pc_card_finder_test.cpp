@@ -2,42 +2,16 @@
 // frontend says of itself, the reading path that follows, the listing line, and the messages
 // for a frontend that will not open.
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "card_finder.h"
 #include "pc_fake_card.h"
+#include "pc_temp_tree.h"
 
 namespace {
-
-// A folder of its own under the test's temporary folder, removed at the end.
-class TempTree {
- public:
-  TempTree() {
-    char pattern[] = "/tmp/pc_card_finder_XXXXXX";
-    const char* made = mkdtemp(pattern);
-    EXPECT_NE(made, nullptr);
-    root = made ? made : "/tmp";
-  }
-  ~TempTree() { std::filesystem::remove_all(root); }
-  TempTree(const TempTree&) = delete;
-  TempTree& operator=(const TempTree&) = delete;
-
-  void folder(const std::string& relative) {
-    std::filesystem::create_directories(root + "/" + relative);
-  }
-  void file(const std::string& relative) { std::ofstream(root + "/" + relative) << "x\n"; }
-
-  std::string root;
-};
 
 constexpr const char* kCard = "/devices/pci0000:00/0000:00:1e.0/0000:05:01.0";
 
