@@ -378,6 +378,28 @@ TEST_F(InstallationTest, TheCardsKindMustBeDescribed) {
   EXPECT_TRUE(description.networks.empty());
 }
 
+TEST_F(InstallationTest, TheExampleDescribesASatelliteAndATerrestrialCard) {
+  setup.scanTableRoot = kScanTableRoot;
+  setup.installationFile = VEVOVUVADO_SOURCE_DIR "/receivers/pc/examples/dish.json";
+  Installation installation;
+  ReceiverDescription description;
+  std::string error;
+  ASSERT_TRUE(installationFromSetup(setup, &installation, &error)) << error;
+  ASSERT_TRUE(describeReceiver(installation, stv0299(), &description, &error)) << error;
+  ASSERT_EQ(description.networks.size(), 3u);
+  EXPECT_EQ(description.networks[1].name, "Astra 19.2E");
+  EXPECT_EQ(description.networks[1].transponders.size(), 5u);
+  EXPECT_GT(description.networks[2].transponders.size(), 50u);
+  eTransponder astra;
+  astra.satellite.orbital_position = 192;
+  ASSERT_NE(description.plan.feedFor(astra), nullptr);
+  EXPECT_EQ(description.plan.feedFor(astra)->diseqcPort, 1);
+  ASSERT_TRUE(describeReceiver(installation, dvbtCard(), &description, &error)) << error;
+  ASSERT_EQ(description.networks.size(), 1u);
+  EXPECT_EQ(description.networks[0].name, "de-Berlin");
+  EXPECT_FALSE(description.networks[0].transponders.empty());
+}
+
 struct PlayingCase {
   const char* playing;
   bool ok;
