@@ -140,14 +140,7 @@ std::vector<LegendRow> legend(const Profile& p) {
 }  // namespace
 
 FinderMode finderMode(const Profile& profile) {
-  switch (profile.frontendType) {
-    case 0:
-      return FinderMode::satellite;
-    case 2:
-      return FinderMode::terrestrial;
-    default:
-      return FinderMode::none;
-  }
+  return finderModeOf(profile.frontendType);
 }
 
 bool hasDish(const Profile& profile) {
