@@ -168,9 +168,8 @@ ChartGeometry chartGeometry(const Area& area, bool pitchLane) {
 }
 
 double chartX(const ChartGeometry& g, const StripChartView& view, double timeMs) {
-  const double span = view.toMs - view.fromMs;
-  const double share = span > 0 ? (timeMs - view.fromMs) / span : 1;
-  return g.plot.x + clampTo(share, 0, 1) * g.plot.width;
+  const double age = view.spanMs > 0 ? (view.nowMs - timeMs) / view.spanMs : 0;
+  return g.plot.right() - clampTo(age, 0, 1) * g.plot.width;
 }
 
 double chartDbY(const ChartGeometry& g, const StripChartView& view, double db) {

@@ -71,7 +71,8 @@ struct ChartGeometry {
   double labelPx = 0;  // size of the axis labels
 };
 ChartGeometry chartGeometry(const Area& area, bool pitchLane);
-// Pixel positions of a time, an SNR in dB, a percentage and a pitch, clamped to their area.
+// Pixel positions of a time, an SNR in dB, a percentage and a pitch, clamped to their area. A
+// time stands at its age: `view.nowMs` at the right edge, `view.spanMs` earlier at the left.
 double chartX(const ChartGeometry& g, const StripChartView& view, double timeMs);
 double chartDbY(const ChartGeometry& g, const StripChartView& view, double db);
 double chartPercentY(const ChartGeometry& g, double percent);

@@ -155,8 +155,8 @@ TEST(PanelLayout, PointingSpanShowsTheRingsAndTheDish) {
 
 TEST(PanelLayout, ChartMapsTimeAndValuesIntoItsAreasAndClampsTheRest) {
   StripChartView view;
-  view.fromMs = 1000;
-  view.toMs = 61000;
+  view.nowMs = 61000;
+  view.spanMs = 60000;
   view.dbMin = 0;
   view.dbMax = 15;
   view.pitchMaxHz = 2000;
@@ -168,12 +168,27 @@ TEST(PanelLayout, ChartMapsTimeAndValuesIntoItsAreasAndClampsTheRest) {
   EXPECT_DOUBLE_EQ(chartX(g, view, 61000), g.plot.right());
   EXPECT_DOUBLE_EQ(chartX(g, view, 31000), g.plot.x + g.plot.width / 2);
   EXPECT_DOUBLE_EQ(chartX(g, view, -5000), g.plot.x);
+  EXPECT_DOUBLE_EQ(chartX(g, view, 70000), g.plot.right());
   EXPECT_DOUBLE_EQ(chartDbY(g, view, 15), g.plot.y);
   EXPECT_DOUBLE_EQ(chartDbY(g, view, -13), g.plot.bottom());
   EXPECT_DOUBLE_EQ(chartDbY(g, view, 7.5), g.plot.y + g.plot.height / 2);
   EXPECT_DOUBLE_EQ(chartPercentY(g, 100), g.plot.y);
   EXPECT_DOUBLE_EQ(chartPitchY(g, view, 1000), g.pitch.y + g.pitch.height / 2);
   EXPECT_TRUE(chartGeometry({0, 0, 600, 200}, false).pitch.width == 0);
+}
+
+TEST(PanelLayout, ChartPlacesAReadingAtItsAgeWhateverTheTimeSinceTheStart) {
+  // Readings only in the last 30 s (the finder opened 30 s ago): the newest at the right edge
+  // ("now"), the oldest half way ("-30 s"); an hour into the run the same ages land alike.
+  const ChartGeometry g = chartGeometry({10, 20, 600, 200}, true);
+  for (double now : {30000.0, 3600000.0}) {
+    StripChartView view;
+    view.nowMs = now;
+    EXPECT_DOUBLE_EQ(chartX(g, view, now), g.plot.right()) << now;
+    EXPECT_DOUBLE_EQ(chartX(g, view, now - 30000), g.plot.x + g.plot.width / 2) << now;
+    EXPECT_DOUBLE_EQ(chartX(g, view, now - 15000), g.plot.x + 0.75 * g.plot.width) << now;
+    EXPECT_DOUBLE_EQ(chartX(g, view, now - 60000), g.plot.x) << now;
+  }
 }
 
 TEST(PanelPainter, DishDotLandsWhereThePointingGeometryPutsIt) {
