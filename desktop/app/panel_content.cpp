@@ -114,22 +114,23 @@ PointingView pointing(const PanelInputs& in) {
   return v;
 }
 
+// Most needed first: a small panel leaves out the last ones.
 std::vector<LegendRow> legend(const Profile& p) {
   switch (finderMode(p)) {
     case FinderMode::satellite:
-      return {{"\xE2\x86\x91 \xE2\x86\x93", "move between the lists and Sound"},
+      return {{"W A S D", "move the dish (Shift: finer)"},
+              {"\xE2\x86\x91 \xE2\x86\x93", "move between the lists and Sound"},
               {"Enter", "open a list, take an entry, tick Sound"},
               {"\xE2\x86\x90 \xE2\x86\x92", "previous or next entry of a list"},
               {"Esc", "close a list, or quit"},
               {"F2 g", "green key: compact view and back"},
-              {"W A S D", "move the dish (Shift: finer)"},
               {"P", "forget the best reading"}};
     case FinderMode::terrestrial:
-      return {{"\xE2\x86\x91 \xE2\x86\x93", "move between the lists"},
+      return {{"W A S D", "aim the antenna (Shift: finer)"},
+              {"\xE2\x86\x91 \xE2\x86\x93", "move between the lists"},
               {"Enter", "open a list, take an entry"},
               {"\xE2\x86\x90 \xE2\x86\x92", "previous or next entry of a list"},
               {"Esc", "close a list, or quit"},
-              {"W A S D", "aim the antenna (Shift: finer)"},
               {"P", "forget the best reading"}};
     case FinderMode::none:
       break;

@@ -80,12 +80,14 @@ void paintText(cairo_t* cr, const PanelView& view, const PanelLayout& layout) {
   const double lpx = layout.legendPx;
   mono(cr, lpx);
   const int keys = legendKeyColumns(view);
-  for (size_t i = 0; i < view.legend.size(); ++i) {
-    const double baseline = baselineOf(cr, layout.legend, lpx, static_cast<int>(i));
+  const int shown = std::min(layout.legendRows, static_cast<int>(view.legend.size()));
+  for (int i = 0; i < shown; ++i) {
+    const Area line = legendLine(layout, i);
+    const double baseline = baselineOf(cr, line, lpx, 0);
     color(cr, PanelColor::key);
-    textAt(cr, layout.legend.x, baseline, lpx, 0, view.legend[i].keys);
+    textAt(cr, line.x, baseline, lpx, 0, view.legend[i].keys);
     color(cr, PanelColor::text);
-    textAt(cr, layout.legend.x, baseline, lpx, keys, view.legend[i].action);
+    textAt(cr, line.x, baseline, lpx, keys, view.legend[i].action);
   }
 }
 

@@ -17,7 +17,8 @@ struct PanelRow {
   bool operator==(const PanelRow& o) const { return label == o.label && value == o.value; }
 };
 
-// One line of the key legend ("W A S D", "move the dish").
+// One line of the key legend ("W A S D", "move the dish"). A panel lists them most needed
+// first: where not all fit at a readable size, the last ones are left out.
 struct LegendRow {
   std::string keys;
   std::string action;
