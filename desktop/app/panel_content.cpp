@@ -76,9 +76,8 @@ StripChartView chart(const PanelInputs& in) {
   StripChartView c;
   // The minute up to the newest reading: the chart moves on at each refresh, not each frame.
   const auto& recent = in.history->recent();
-  const double newest = recent.empty() ? 0 : recent.back().timeMs;
-  c.fromMs = std::max(0.0, newest - ReadingsHistory::kRecentMs);
-  c.toMs = c.fromMs + ReadingsHistory::kRecentMs;
+  c.nowMs = recent.empty() ? 0 : recent.back().timeMs;
+  c.spanMs = ReadingsHistory::kRecentMs;
   c.dbMin = std::floor(std::min(0.0, p.signal.lockThresholdDb - 3) / 5) * 5;
   c.dbMax = std::ceil((p.signal.peakSnrDb + 3) / 5) * 5;
   c.lockThresholdDb = p.signal.lockThresholdDb;
@@ -115,22 +114,23 @@ PointingView pointing(const PanelInputs& in) {
   return v;
 }
 
+// Most needed first: a small panel leaves out the last ones.
 std::vector<LegendRow> legend(const Profile& p) {
   switch (finderMode(p)) {
     case FinderMode::satellite:
-      return {{"\xE2\x86\x91 \xE2\x86\x93", "move between the lists and Sound"},
+      return {{"W A S D", "move the dish (Shift: finer)"},
+              {"\xE2\x86\x91 \xE2\x86\x93", "move between the lists and Sound"},
               {"Enter", "open a list, take an entry, tick Sound"},
               {"\xE2\x86\x90 \xE2\x86\x92", "previous or next entry of a list"},
               {"Esc", "close a list, or quit"},
               {"F2 g", "green key: compact view and back"},
-              {"W A S D", "move the dish (Shift: finer)"},
               {"P", "forget the best reading"}};
     case FinderMode::terrestrial:
-      return {{"\xE2\x86\x91 \xE2\x86\x93", "move between the lists"},
+      return {{"W A S D", "aim the antenna (Shift: finer)"},
+              {"\xE2\x86\x91 \xE2\x86\x93", "move between the lists"},
               {"Enter", "open a list, take an entry"},
               {"\xE2\x86\x90 \xE2\x86\x92", "previous or next entry of a list"},
               {"Esc", "close a list, or quit"},
-              {"W A S D", "aim the antenna (Shift: finer)"},
               {"P", "forget the best reading"}};
     case FinderMode::none:
       break;
