@@ -101,8 +101,13 @@ FrontendRead readFrontendStatistics(CardCalls& calls, int fd) {
     r.cnr = measure(props[kCnr]);
     r.strength = measure(props[kStrength]);
     uint64_t count = 0;
-    if (counter(props[kPreErrors], &count) || counter(props[kPostErrors], &count))
+    if (counter(props[kPreErrors], &count)) {
       r.bitErrorCounter = count;
+      r.bitErrorCounterKind = DTV_STAT_PRE_ERROR_BIT_COUNT;
+    } else if (counter(props[kPostErrors], &count)) {
+      r.bitErrorCounter = count;
+      r.bitErrorCounterKind = DTV_STAT_POST_ERROR_BIT_COUNT;
+    }
     r.frequencyKHz = props[kFrequency].u.data;
     r.symbolRate = props[kSymbolRate].u.data;
     r.innerFec = static_cast<int>(props[kFec].u.data);

@@ -111,8 +111,12 @@ struct PcDevices::State {
     readings = read.readings;
     errors.reset();
     if (readings.answered && readings.bitErrorCounter) {
+      // A count from the other counter than last time has no previous value to go from.
+      if (readings.bitErrorCounterKind != lastCounterKind)
+        lastCounter.reset();
       errors = cardmath::errorsSince(*readings.bitErrorCounter, lastCounter);
       lastCounter = readings.bitErrorCounter;
+      lastCounterKind = readings.bitErrorCounterKind;
     } else if (readings.answered && readings.v3ErrorCount) {
       errors = *readings.v3ErrorCount;
     }
@@ -250,6 +254,7 @@ struct PcDevices::State {
   cardmath::CardReadings readings;
   std::optional<uint64_t> errors;  // this refresh's count; none without any error figure
   std::optional<uint64_t> lastCounter;
+  uint32_t lastCounterKind = 0;
   std::set<int> served;
   int frontendFailure = 0;
   int busFailure = 0;  // the last real bus call's errno, 0 after a success

@@ -54,8 +54,10 @@ struct CardReadings {
   uint32_t status = 0;    // FE_HAS_* bits
   CardFigure cnr;
   CardFigure strength;
-  // DVBv5 bit-error counter (pre-Viterbi, else post), counting up since the driver reset it.
+  // DVBv5 bit-error counter (pre-Viterbi, else post), counting up since the driver reset it,
+  // and which of the two it is (DTV_STAT_PRE_ERROR_BIT_COUNT or DTV_STAT_POST_ERROR_BIT_COUNT).
   std::optional<uint64_t> bitErrorCounter;
+  uint32_t bitErrorCounterKind = 0;
   // FE_READ_BER's value where the driver keeps no DVBv5 counter: the chip's own error count.
   std::optional<uint32_t> v3ErrorCount;
   uint32_t frequencyKHz = 0;  // read back; 0 unknown
