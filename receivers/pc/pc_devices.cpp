@@ -107,7 +107,7 @@ struct PcDevices::State {
     } else {
       read.failure = ENODEV;
     }
-    frontendFailure = read.failure;
+    statisticsFailure = read.failure;
     readings = read.readings;
     errors.reset();
     if (readings.answered && readings.bitErrorCounter) {
@@ -215,8 +215,10 @@ struct PcDevices::State {
   }
 
   std::string trouble() const {
-    if (frontendGone(frontendFailure) || (realBus() && busIsGone))
+    if (frontendGone(statisticsFailure) || frontendGone(frequencyFailure) ||
+        (realBus() && busIsGone))
       return "the card is gone: no signal";
+    const int frontendFailure = statisticsFailure != 0 ? statisticsFailure : frequencyFailure;
     if (frontendFailure != 0)
       return "the card's frontend does not answer: " + errorText(frontendFailure);
     if (realBus()) {
@@ -256,7 +258,9 @@ struct PcDevices::State {
   std::optional<uint64_t> lastCounter;
   uint32_t lastCounterKind = 0;
   std::set<int> served;
-  int frontendFailure = 0;
+  // The errno of the last statistics refresh and of the last frequency query, 0 for success.
+  int statisticsFailure = 0;
+  int frequencyFailure = 0;
   int busFailure = 0;  // the last real bus call's errno, 0 after a success
   bool busIsGone = false;
 };
@@ -333,7 +337,8 @@ int PcDevices::open(const char* path, int flags) {
         s.noteBusFailure(errno, true);
         return -1;
       }
-      s.noteBusSuccess();
+      // The bus is there; whether the chip answers, only a transfer tells.
+      s.busIsGone = false;
     }
     d.handle = s.emulated.open(flags);
   } else if (where == devpath::kFrontend) {
@@ -448,10 +453,10 @@ int PcDevices::ioctl(int fd, unsigned long request, void* arg) {
         return -1;
       uint32_t readBack = 0;
       int failure = 0;
-      if (!readFrontendFrequency(*s.calls, s.config.frontendFd, &readBack, &failure)) {
-        s.frontendFailure = failure;
+      const bool read = readFrontendFrequency(*s.calls, s.config.frontendFd, &readBack, &failure);
+      s.frequencyFailure = read ? 0 : failure;
+      if (!read)
         return -1;
-      }
       // With the requested frequency known, the offset register carries the distance to the
       // read-back (pc_devices.h); only the first field of the record is defined.
       const uint32_t kHz = h.requestedKHz != 0 ? h.requestedKHz : readBack;
@@ -474,7 +479,6 @@ int PcDevices::ioctl(int fd, unsigned long request, void* arg) {
       s.noteBusFailure(errno, false);
       return -1;
     }
-    s.noteBusSuccess();
   } else if (s.emulated.ioctl(d.handle, request, arg) != 0) {
     return -1;
   }
