@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "pc_finder_fixture.h"
 
@@ -52,6 +53,17 @@ TEST_F(PcWindowTest, TheFinderRunsOnTheCardThroughAnUnplugAndClosesClean) {
   input.wait(1000);
   input.run([&] { locked = look(*window); });
   input.run([&] { window->soundBox->toggle(); });
+  // The tone thread lives on the wall clock: wait (boundedly) for its first block, so the
+  // refreshes that follow run beside it.
+  const int64_t silence = pc->audio().samplesAccepted();
+  bool toneWritten = false;
+  input.run([&] {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!toneWritten && std::chrono::steady_clock::now() < giveUp) {
+      toneWritten = pc->audio().samplesAccepted() > silence;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
   input.wait(500);
   input.run([&] { sounding = look(*window); });
   input.run([&] { card.unplug(); });
@@ -71,6 +83,7 @@ TEST_F(PcWindowTest, TheFinderRunsOnTheCardThroughAnUnplugAndClosesClean) {
   EXPECT_EQ(locked.descriptors, 1);
   EXPECT_EQ(locked.trouble, "");
 
+  EXPECT_TRUE(toneWritten);
   EXPECT_EQ(sounding.tone, 123);
 
   EXPECT_EQ(unplugged.snr, "-92.2dB");
@@ -88,8 +101,6 @@ TEST_F(PcWindowTest, TheFinderRunsOnTheCardThroughAnUnplugAndClosesClean) {
   EXPECT_EQ(sound_running.load(), 0);
   EXPECT_EQ(pc->openDescriptors(), 0);
   EXPECT_FALSE(card.frontendClosed);
-  // The silence the window plays at the start went to the audio device model.
-  EXPECT_GT(pc->audio().samplesAccepted(), 0);
   // One statistics read per refresh of the finder, which asks for the frequency once each.
   EXPECT_EQ(card.statusReads, card.frequencyReads);
   EXPECT_GE(card.statusReads, 8);
