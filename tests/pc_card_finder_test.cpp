@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "card_finder.h"
-#include "pc_fake_card.h"
+#include "pc_findable_card.h"
 #include "pc_temp_tree.h"
 
 namespace {
@@ -62,7 +62,7 @@ TEST(DemodulatorProbe, AsksRegisterZeroAt0x68AndNamesTheChip) {
   };
   for (const ProbeCase& c : cases) {
     SCOPED_TRACE(c.what);
-    FakeCard card;
+    FindableCard card;
     card.i2cAnswers["/dev/i2c-3"] = c.answer;
     card.i2cForceRefused = c.forceRefused;
     EXPECT_EQ(probeDemodulator(card, "/dev/i2c-3"), c.expected);
@@ -74,7 +74,7 @@ TEST(DemodulatorProbe, AsksRegisterZeroAt0x68AndNamesTheChip) {
     }
     EXPECT_EQ(card.openNow(), 0) << "the bus is closed again";
   }
-  FakeCard card;
+  FindableCard card;
   EXPECT_EQ(probeDemodulator(card, "/dev/i2c-5"), DemodChip::none) << "a bus that does not open";
 }
 
@@ -84,7 +84,7 @@ TEST(FrontendFacts, ASatelliteCardWhoseChipAnswersReadsRegisters) {
   sys.folder(std::string(kCard) + "/i2c-3");
   sys.folder(std::string(kCard) + "/i2c-4");
   sys.folder(std::string(kCard) + "/i2c-5");
-  FakeCard card;
+  FindableCard card;
   card.i2cAnswers["/dev/i2c-3"] = -1;  // flexcop's EEPROM bus: nothing at 0x68
   card.i2cAnswers["/dev/i2c-4"] = 0xA1;
   card.i2cAnswers["/dev/i2c-5"] = 0x11;  // never asked: the first answer wins
@@ -153,7 +153,7 @@ TEST(FrontendFacts, WithoutAnAnsweringChipTheStatisticsDecideThePath) {
   sys.folder("/devices/usb1/1-2/i2c-3");
   for (const PathCase& c : cases) {
     SCOPED_TRACE(c.what);
-    FakeCard card;
+    FindableCard card;
     card.name = "Card";
     card.type = c.type;
     card.systems = c.systems;
@@ -161,7 +161,7 @@ TEST(FrontendFacts, WithoutAnAnsweringChipTheStatisticsDecideThePath) {
     card.cnrScale = c.cnrScale;
     card.i2cAnswers["/dev/i2c-3"] = 0x42;
     FrontendNode node{0, 0, card.frontendPath, "/sys/devices/usb1/1-2/dvb/dvb0.frontend0", "usb"};
-    const DeviceFd fd(card, card.open(card.frontendPath.c_str(), O_RDONLY));
+    const CardFd fd(card, card.open(card.frontendPath.c_str(), O_RDONLY));
     FrontendFacts facts;
     int error = 0;
     ASSERT_TRUE(learnFrontend(card, sys.root, node, fd.get(), &facts, &error));
@@ -173,10 +173,10 @@ TEST(FrontendFacts, WithoutAnAnsweringChipTheStatisticsDecideThePath) {
 }
 
 TEST(FrontendFacts, AnOldDriverWithoutDeliverySystemsGetsTheOneOfItsType) {
-  FakeCard card;
+  FindableCard card;
   card.knowsEnumDelsys = false;
   card.type = FE_OFDM;
-  const DeviceFd fd(card, card.open(card.frontendPath.c_str(), O_RDONLY));
+  const CardFd fd(card, card.open(card.frontendPath.c_str(), O_RDONLY));
   std::string name;
   FrontendAbilities abilities;
   int error = 0;

@@ -16,9 +16,9 @@ struct RunOutputs {
 };
 
 // `demonstration`: lines naming a widget the window lacks are skipped.
-int runScript(Simulation& simulation, const Script& script, const std::string& source,
+int runScript(FinderSession& simulation, const Script& script, const std::string& source,
               const RunOutputs& outputs, bool demonstration);
-int runInteractive(Simulation& simulation, const RunOutputs& outputs);
+int runInteractive(FinderSession& simulation, const RunOutputs& outputs);
 
 struct MeasureOptions {
   double seconds = 0;

@@ -158,8 +158,8 @@ std::vector<std::string> i2cBusesOf(const std::string& sysRoot,
   return buses;
 }
 
-DemodChip probeDemodulator(DeviceIo& io, const std::string& i2cDevice) {
-  const DeviceFd fd(io, io.open(i2cDevice.c_str(), O_RDWR));
+DemodChip probeDemodulator(CardCalls& io, const std::string& i2cDevice) {
+  const CardFd fd(io, io.open(i2cDevice.c_str(), O_RDWR | O_CLOEXEC));
   if (!fd.valid())
     return DemodChip::none;
   // FORCE: the card's own driver holds the address, and only reads are made here.
@@ -176,7 +176,7 @@ DemodChip probeDemodulator(DeviceIo& io, const std::string& i2cDevice) {
   return DemodChip::none;
 }
 
-bool readFrontendInfo(DeviceIo& io, int fd, std::string* name, FrontendAbilities* abilities,
+bool readFrontendInfo(CardCalls& io, int fd, std::string* name, FrontendAbilities* abilities,
                       int* error) {
   dvb_frontend_info info{};
   if (io.ioctl(fd, FE_GET_INFO, &info) < 0) {
@@ -206,7 +206,7 @@ bool readFrontendInfo(DeviceIo& io, int fd, std::string* name, FrontendAbilities
   return true;
 }
 
-ReadingPath statisticsPath(DeviceIo& io, int fd) {
+ReadingPath statisticsPath(CardCalls& io, int fd) {
   dtv_property property{};
   property.cmd = DTV_STAT_CNR;
   dtv_properties properties{1, &property};
@@ -217,7 +217,7 @@ ReadingPath statisticsPath(DeviceIo& io, int fd) {
   return ReadingPath::statisticsRelative;
 }
 
-bool learnFrontend(DeviceIo& io, const std::string& sysRoot, const FrontendNode& node, int fd,
+bool learnFrontend(CardCalls& io, const std::string& sysRoot, const FrontendNode& node, int fd,
                    FrontendFacts* facts, int* error) {
   FrontendFacts f;
   f.node = node;
@@ -304,11 +304,11 @@ std::string openFailure(const std::string& devicePath, int error) {
   }
 }
 
-std::vector<std::string> listAdapters(DeviceIo& io, const std::string& sysRoot) {
+std::vector<std::string> listAdapters(CardCalls& io, const std::string& sysRoot) {
   std::vector<std::string> lines;
   for (const FrontendNode& node : findFrontends()) {
     const std::string numbers = std::to_string(node.adapter) + "/" + std::to_string(node.frontend);
-    const DeviceFd fd(io, io.open(node.devicePath.c_str(), O_RDONLY | O_NONBLOCK));
+    const CardFd fd(io, io.open(node.devicePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!fd.valid()) {
       lines.push_back(numbers + " | " + openFailure(node.devicePath, errno));
       continue;

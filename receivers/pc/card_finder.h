@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "device_io.h"
+#include "card_calls.h"
+#include "card_fd.h"
 #include "frontend_abilities.h"
 #include "reading_path.h"
 
@@ -45,20 +46,20 @@ std::vector<std::string> i2cBusesOf(const std::string& sysRoot, const std::strin
 
 // Asks the device at 0x68 on `i2cDevice` for its register 0x00: 0xA1 or 0x80 (in standby) is an
 // STV0299, 0x11 an STV0288; anything else, or no answer, is none.
-DemodChip probeDemodulator(DeviceIo& io, const std::string& i2cDevice);
+DemodChip probeDemodulator(CardCalls& io, const std::string& i2cDevice);
 
 // FE_GET_INFO and DTV_ENUM_DELSYS on an open frontend. False with errno's value in `error`.
-bool readFrontendInfo(DeviceIo& io, int fd, std::string* name, FrontendAbilities* abilities,
+bool readFrontendInfo(CardCalls& io, int fd, std::string* name, FrontendAbilities* abilities,
                       int* error);
 
 // How the finder's readings reach it when no demodulator answers on I2C: the kernel's
 // statistics in dB when DTV_STAT_CNR comes in decibels, otherwise relative ones.
-ReadingPath statisticsPath(DeviceIo& io, int fd);
+ReadingPath statisticsPath(CardCalls& io, int fd);
 
 // Learns what `node` is on its frontend `fd` (kept open by the caller throughout, so that the
 // demodulator is not put into standby between the questions). False with `error` as in
 // readFrontendInfo.
-bool learnFrontend(DeviceIo& io, const std::string& sysRoot, const FrontendNode& node, int fd,
+bool learnFrontend(CardCalls& io, const std::string& sysRoot, const FrontendNode& node, int fd,
                    FrontendFacts* facts, int* error);
 
 // One line about a frontend:
@@ -71,7 +72,7 @@ const char* probedChipName(DemodChip chip);
 
 // One line per frontend udev lists, as adapterLine(), or what kept it from being looked at.
 // Each frontend is opened read-only, which neither disturbs nor waits for a program tuning it.
-std::vector<std::string> listAdapters(DeviceIo& io, const std::string& sysRoot = "/sys");
+std::vector<std::string> listAdapters(CardCalls& io, const std::string& sysRoot = "/sys");
 
 // The one-line message for a frontend that would not open.
 std::string openFailure(const std::string& devicePath, int error);

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "device_io.h"
+#include "card_calls.h"
+#include "card_fd.h"
 
 // One DVBv5 property to set: a DTV_* command and its value.
 struct FrontendProperty {
@@ -35,7 +36,7 @@ class FrontendControl {
 // The ioctls on `fd`, a frontend opened read-write and non-blocking (owned by the caller).
 class IoctlFrontendControl : public FrontendControl {
  public:
-  IoctlFrontendControl(DeviceIo& deviceIo, int frontendFd) : io(deviceIo), fd(frontendFd) {}
+  IoctlFrontendControl(CardCalls& deviceIo, int frontendFd) : io(deviceIo), fd(frontendFd) {}
   int setVoltage(int volts) override;
   int setTone(bool on) override;
   int sendDiseqc(const std::array<uint8_t, 4>& message) override;
@@ -48,6 +49,6 @@ class IoctlFrontendControl : public FrontendControl {
  private:
   int call(unsigned long request, void* arg);
 
-  DeviceIo& io;
+  CardCalls& io;
   int fd;
 };

@@ -16,6 +16,11 @@ constexpr int kStv0288NoiseRegister = 0x2D;
 // On the statistics paths the device seam stands in an STV0299B at 0x68 for the finder.
 constexpr DemodChip kEmulatedChip = DemodChip::STV0299B;
 
+CardCalls& systemCalls() {
+  static SystemCardCalls calls;
+  return calls;
+}
+
 std::string numbersOf(const FrontendNode& node) {
   return std::to_string(node.adapter) + "/" + std::to_string(node.frontend);
 }
@@ -41,10 +46,10 @@ std::unique_ptr<PcReceiver> PcReceiver::open(const PcSetup& setup, std::string* 
     }
     return nullptr;
   }
-  return openFrontend(systemDeviceIo(), setup, node, error);
+  return openFrontend(systemCalls(), setup, node, error);
 }
 
-std::unique_ptr<PcReceiver> PcReceiver::openFrontend(DeviceIo& io, const PcSetup& setup,
+std::unique_ptr<PcReceiver> PcReceiver::openFrontend(CardCalls& io, const PcSetup& setup,
                                                      const FrontendNode& node, std::string* error) {
   // What the user described is read first: its faults need no card.
   Installation installation;
@@ -52,7 +57,7 @@ std::unique_ptr<PcReceiver> PcReceiver::openFrontend(DeviceIo& io, const PcSetup
     return nullptr;
   // Read-write, so the tuner may tune, and the driver keeps the demodulator awake while this
   // stays open; non-blocking, so that taking the frontend's events never waits.
-  DeviceFd fd(io, io.open(node.devicePath.c_str(), O_RDWR | O_NONBLOCK));
+  CardFd fd(io, io.open(node.devicePath.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
   if (!fd.valid()) {
     *error = openFailure(node.devicePath, errno);
     return nullptr;
@@ -71,10 +76,10 @@ std::unique_ptr<PcReceiver> PcReceiver::openFrontend(DeviceIo& io, const PcSetup
 }
 
 std::vector<std::string> PcReceiver::listAdapters(const std::string& sysRoot) {
-  return ::listAdapters(systemDeviceIo(), sysRoot);
+  return ::listAdapters(systemCalls(), sysRoot);
 }
 
-PcReceiver::PcReceiver(DeviceIo& deviceIo, DeviceFd frontend, FrontendFacts facts,
+PcReceiver::PcReceiver(CardCalls& deviceIo, CardFd frontend, FrontendFacts facts,
                        ReceiverDescription description)
     : io(deviceIo),
       frontendFd(std::move(frontend)),
@@ -90,7 +95,8 @@ PcReceiver::PcReceiver(DeviceIo& deviceIo, DeviceFd frontend, FrontendFacts fact
   config.chip = frontendFacts.abilities.chip;
   PcTuner* tunerOfCard = cardTuner.get();
   config.lnbVoltage = [tunerOfCard] { return tunerOfCard->lnbVoltage(); };
-  devices = std::make_unique<PcDevices>(std::move(config));
+  config.requestedFrequency = [tunerOfCard] { return tunerOfCard->requestedFrequency(); };
+  devices = std::make_unique<PcDevices>(std::move(config), deviceIo);
 }
 
 PcReceiver::~PcReceiver() {

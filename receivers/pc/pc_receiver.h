@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "card_calls.h"
+#include "card_fd.h"
 #include "card_finder.h"
-#include "device_io.h"
 #include "frontend_control.h"
 #include "pc_devices.h"
 #include "pc_setup.h"
@@ -24,7 +25,7 @@ class PcReceiver {
   // program, or a fault of the installation.
   static std::unique_ptr<PcReceiver> open(const PcSetup& setup, std::string* error);
   // The same on a frontend already found, through `io` (tests stand a fake card behind it).
-  static std::unique_ptr<PcReceiver> openFrontend(DeviceIo& io, const PcSetup& setup,
+  static std::unique_ptr<PcReceiver> openFrontend(CardCalls& io, const PcSetup& setup,
                                                   const FrontendNode& node, std::string* error);
   // One line per frontend of the computer (card_finder.h's adapterLine()).
   static std::vector<std::string> listAdapters(const std::string& sysRoot = "/sys");
@@ -65,10 +66,10 @@ class PcReceiver {
   PcTuner& tuner() { return *cardTuner; }
 
  private:
-  PcReceiver(DeviceIo& io, DeviceFd frontend, FrontendFacts facts, ReceiverDescription description);
+  PcReceiver(CardCalls& io, CardFd frontend, FrontendFacts facts, ReceiverDescription description);
 
-  DeviceIo& io;
-  DeviceFd frontendFd;
+  CardCalls& io;
+  CardFd frontendFd;
   FrontendFacts frontendFacts;
   ReceiverDescription described;
   IoctlFrontendControl control;

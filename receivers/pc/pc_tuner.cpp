@@ -105,15 +105,7 @@ void PcTuner::satelliteSteps(const eTransponder& tp) {
     }
   }
   steps.push_back({timing.secGapMs, [this, high] { note("22 kHz tone", control.setTone(high)); }});
-  steps.push_back({0, [this, properties] {
-                     const int error = control.setProperties(properties);
-                     if (error < 0) {
-                       note("tuning", error);
-                       finishLater(error);
-                       return;
-                     }
-                     startLockWatch();
-                   }});
+  steps.push_back({0, [this, properties] { sendTune(properties); }});
 }
 
 void PcTuner::terrestrialSteps(const eTransponder& tp) {
@@ -132,15 +124,7 @@ void PcTuner::terrestrialSteps(const eTransponder& tp) {
       {DTV_INVERSION, static_cast<uint32_t>(terr.inversion)},
       {DTV_TUNE, 0},
   };
-  steps.push_back({0, [this, properties] {
-                     const int error = control.setProperties(properties);
-                     if (error < 0) {
-                       note("tuning", error);
-                       finishLater(error);
-                       return;
-                     }
-                     startLockWatch();
-                   }});
+  steps.push_back({0, [this, properties] { sendTune(properties); }});
 }
 
 void PcTuner::runSteps() {
@@ -173,6 +157,20 @@ void PcTuner::setVoltage(int volts) {
 void PcTuner::note(const char* what, int error) {
   if (error < 0 && fault.empty())
     fault = std::string(what) + ": " + std::strerror(-error);
+}
+
+void PcTuner::sendTune(const std::vector<FrontendProperty>& properties) {
+  const int error = control.setProperties(properties);
+  if (error < 0) {
+    note("tuning", error);
+    finishLater(error);
+    return;
+  }
+  for (const FrontendProperty& p : properties) {
+    if (p.command == DTV_FREQUENCY)
+      requested.store(p.value, std::memory_order_relaxed);
+  }
+  startLockWatch();
 }
 
 void PcTuner::startLockWatch() {

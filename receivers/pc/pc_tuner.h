@@ -43,6 +43,10 @@ class PcTuner : public eTuner {
   // The LNB voltage set last: 13, 18, or 0 while the LNB is off (at first, and after
   // savePower()). Safe from any thread.
   int lnbVoltage() const { return voltage.load(std::memory_order_relaxed); }
+  // The frequency the last tune set, as DTV_FREQUENCY took it (kHz: the intermediate
+  // frequency on a satellite card; Hz on a terrestrial one); 0 before the first. Safe from any
+  // thread.
+  uint32_t requestedFrequency() const { return requested.load(std::memory_order_relaxed); }
   // What went wrong with the card at the last tune, in a few words; empty when nothing did.
   const std::string& trouble() const { return fault; }
   // Whether a tune waits for its steps or for lock.
@@ -61,6 +65,8 @@ class PcTuner : public eTuner {
   void terrestrialSteps(const eTransponder& tp);
   void setVoltage(int volts);
   void note(const char* what, int error);
+  // FE_SET_PROPERTY, then the lock watch; a failure ends the tune.
+  void sendTune(const std::vector<FrontendProperty>& properties);
   void startLockWatch();
   void checkLock();
   void finish(int error);
@@ -79,5 +85,6 @@ class PcTuner : public eTuner {
   long checksLeft = 0;
   std::function<void(int)> report;
   std::atomic<int> voltage{0};
+  std::atomic<uint32_t> requested{0};
   std::string fault;
 };
