@@ -228,6 +228,33 @@ TEST_F(InstallationTest, AChannelFileGoesWithOneSatelliteNamedByPosition) {
   EXPECT_EQ(installation.terrestrial[0].name, "mine.conf");
 }
 
+TEST_F(InstallationTest, SatellitesAndRegionsMayBeFilesOfTheirOwn) {
+  tree.folder("scans");
+  const std::string astra =
+      tree.file("scans/Astra-19.2E.conf", dvbs("A", "11954000", "HORIZONTAL"));
+  const std::string unnamed = tree.file("scans/mine.conf", dvbs("A", "11954000", "HORIZONTAL"));
+  const std::string region = tree.file("scans/here.conf",
+                                       "[T]\n\tDELIVERY_SYSTEM = DVBT\n"
+                                       "\tFREQUENCY = 474000000\n");
+  Installation installation;
+  std::string error;
+  setup.satellites = {astra, "Hotbird-13.0E"};
+  ASSERT_TRUE(installationFromSetup(setup, &installation, &error)) << error;
+  ASSERT_EQ(installation.satellites.size(), 2u);
+  EXPECT_EQ(installation.satellites[0].transponderFile, astra);
+  EXPECT_EQ(installation.satellites[0].position, 192);
+  EXPECT_EQ(installation.satellites[0].name, "Astra-19.2E.conf");
+  setup.satellites = {unnamed};
+  EXPECT_FALSE(installationFromSetup(setup, &installation, &error));
+  EXPECT_NE(error.find("does not say its satellite's position"), std::string::npos) << error;
+  setup.satellites.clear();
+  setup.region = region;
+  ASSERT_TRUE(installationFromSetup(setup, &installation, &error)) << error;
+  ASSERT_EQ(installation.terrestrial.size(), 1u);
+  EXPECT_EQ(installation.terrestrial[0].transponderFile, region);
+  EXPECT_EQ(installation.terrestrial[0].name, "here.conf");
+}
+
 TEST_F(InstallationTest, AnStv0299KeepsOnlyDvbsAndTheHostGetsTheRecords) {
   setup.satellites = {"Astra-19.2E", "Hotbird-13.0E"};
   setup.lnb = "EXTENDED";

@@ -186,6 +186,7 @@ TEST_F(TunerTest, EachPortPolarisationAndBandGivesItsExactSequence) {
     loop.advance(100);
     EXPECT_EQ(fe.calls, c.calls);
     EXPECT_EQ(fe.property(DTV_FREQUENCY), c.intermediate);
+    EXPECT_EQ(tuner.requestedFrequency(), c.intermediate) << "what the device seam is told";
     EXPECT_EQ(tuner.lnbVoltage(), c.polarisation == 0 ? 18 : 13);
     tuner.savePower();
   }
@@ -273,6 +274,7 @@ TEST_F(TunerTest, ATerrestrialTuneNeedsNoSecAndSendsTheChannelInHertz) {
   EXPECT_EQ(frontend.property(DTV_TRANSMISSION_MODE), static_cast<uint32_t>(TRANSMISSION_MODE_8K));
   EXPECT_EQ(frontend.property(DTV_GUARD_INTERVAL), static_cast<uint32_t>(GUARD_INTERVAL_1_4));
   EXPECT_EQ(tuner.lnbVoltage(), 0) << "no LNB on an aerial";
+  EXPECT_EQ(tuner.requestedFrequency(), 474000000u);
   tuner.savePower();
   EXPECT_EQ(frontend.calls.size(), 1u) << "nothing to power down";
 }
@@ -347,6 +349,7 @@ TEST_F(TunerTest, ACardFaultIsReportedAndNamed) {
   frontend.voltageError = -EIO;
   PcTuner tuner(frontend, satellitePlan("UNIVERSAL", kNoDiseqc));
   tuner.tune(satellite(11836000, 0), recorder());
+  EXPECT_EQ(tuner.requestedFrequency(), 0u) << "not tuned";
   // The voltage fault does not stop the tune (the LNB may be powered some other way), and the
   // voltage asked for stays what the finder's polarisation follows.
   EXPECT_EQ(tuner.lnbVoltage(), 18);

@@ -1,5 +1,7 @@
 #include "installation.h"
 
+#include <sys/stat.h>
+
 #include <climits>
 
 #include "diseqc.h"
@@ -36,6 +38,26 @@ bool positionOfName(const std::string& name, int* position) {
     return true;
   const auto dash = name.rfind('-');
   return dash != std::string::npos && parseOrbitalPosition(name.substr(dash + 1), position);
+}
+
+// A channel file's position from its name: "Astra-19.2E", "astra-19.2E.conf".
+bool positionOfFileName(const std::string& path, int* position) {
+  const std::string name = baseName(path);
+  if (positionOfName(name, position))
+    return true;
+  const auto dot = name.rfind('.');
+  return dot != std::string::npos && positionOfName(name.substr(0, dot), position);
+}
+
+bool isFile(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A name on the command line that means a file rather than a scan table: a path, or a file
+// here that no table is called.
+bool namesAFile(const std::string& name, const std::string& tableFolder) {
+  return name.find('/') != std::string::npos || (!isFile(tableFolder + "/" + name) && isFile(name));
 }
 
 // The "diseqc" field: "A".."D", "0".."3", "none", 0..3 or null.
@@ -171,6 +193,7 @@ bool installationFromOptions(const PcSetup& setup, Installation* installation, s
     SatelliteChoice sat;
     sat.lnb = lnb;
     sat.diseqcPort = port;
+    sat.name = name;
     if (!setup.channelFile.empty()) {
       // The channel file lists the transponders; the name only says where the satellite is.
       if (!positionOfName(name, &sat.position)) {
@@ -179,7 +202,17 @@ bool installationFromOptions(const PcSetup& setup, Installation* installation, s
         return false;
       }
       sat.transponderFile = setup.channelFile;
-      sat.name = name;
+    } else if (namesAFile(name, setup.scanTableRoot + "/dvb-s")) {
+      // A channel file of one satellite, whose name says where it is.
+      if (!positionOfFileName(name, &sat.position)) {
+        *error = "the channel file " + shownPath(name) +
+                 " does not say its satellite's position in its name (like Astra-19.2E.conf); "
+                 "give it with --channels and the position as the satellite, or in an "
+                 "installation file";
+        return false;
+      }
+      sat.transponderFile = name;
+      sat.name = baseName(name);
     } else {
       if (!findSatelliteTable(setup.scanTableRoot, name, &sat.transponderFile, &sat.position,
                               error)) {
@@ -203,9 +236,14 @@ bool installationFromOptions(const PcSetup& setup, Installation* installation, s
   }
   if (!setup.region.empty()) {
     TerrestrialChoice terr;
-    if (!findTerrestrialRegion(setup.scanTableRoot, setup.region, &terr.transponderFile, error))
-      return false;
     terr.name = setup.region;
+    if (namesAFile(setup.region, setup.scanTableRoot + "/dvb-t")) {
+      terr.transponderFile = setup.region;
+      terr.name = baseName(setup.region);
+    } else if (!findTerrestrialRegion(setup.scanTableRoot, setup.region, &terr.transponderFile,
+                                      error)) {
+      return false;
+    }
     result.terrestrial.push_back(terr);
   } else if (!setup.channelFile.empty() && setup.satellites.empty()) {
     TerrestrialChoice terr;

@@ -12,12 +12,13 @@ struct PcSetup {
   int frontend = 0;
   // A JSON installation file (installation.h); empty: the options below describe it.
   std::string installationFile;
-  // Satellites by scan-table name ("Astra-19.2E") or position ("19.2E"), all on the one LNB
-  // and port below.
+  // Satellites by scan-table name ("Astra-19.2E"), by position ("19.2E"), or as a DVBv5
+  // channel file of one whose name holds its position ("dir/Astra-19.2E.conf"); all on the one
+  // LNB and port below.
   std::vector<std::string> satellites;
   std::string lnb;     // libdvbv5's LNB name; empty: UNIVERSAL
   std::string diseqc;  // A-D, 0-3, or empty/"none" for no switch
-  // Terrestrial: a region's scan table ("de-Berlin").
+  // Terrestrial: a region's scan table ("de-Berlin"), or such a file.
   std::string region;
   // A DVBv5 channel file (dvbv5-scan's output): a terrestrial card's channels, or the
   // transponders of the one satellite named.
