@@ -133,6 +133,30 @@ TEST_F(ReceiverTest, TheNoiseRegisterAndPathTextFollowTheChipOrTheStatistics) {
   }
 }
 
+TEST_F(ReceiverTest, ACardWithoutCnrBeforeLockIsKnownForDbOnceItLocks) {
+  card.i2cAnswers["/dev/i2c-4"] = -1;
+  card.systems = {SYS_DVBS, SYS_DVBS2};
+  card.cnrLength = 1;
+  card.cnrScale = FE_SCALE_NOT_AVAILABLE;
+  std::string error;
+  auto rx = open(&error);
+  ASSERT_NE(rx, nullptr) << error;
+  EXPECT_EQ(rx->pathText(), "statistics: dB or relative is known once the card locks");
+  StandInReceiver receiver;
+  rx->install(receiver);
+  receiver.install();
+  receiver.networks().front().possibleTransponders.front().tune();
+  loop.advance(3100);  // no lock: still not known
+  EXPECT_EQ(rx->pathText(), "statistics: dB or relative is known once the card locks");
+  card.cnrScale = FE_SCALE_DECIBEL;
+  card.status = FE_HAS_LOCK;
+  receiver.networks().front().possibleTransponders.front().tune();
+  loop.advance(200);
+  EXPECT_EQ(rx->pathText(), "statistics in dB");
+  EXPECT_EQ(rx->facts().path, ReadingPath::statisticsDb);
+  receiver.uninstall();
+}
+
 TEST_F(ReceiverTest, TerrestrialAndCableCardsOpenWithoutANoiseRegister) {
   card.type = FE_OFDM;
   card.systems = {SYS_DVBT};

@@ -281,6 +281,11 @@ TEST_F(TunerTest, ATerrestrialTuneNeedsNoSecAndSendsTheChannelInHertz) {
 
 TEST_F(TunerTest, LockIsReportedAtTheNextStatusCheck) {
   PcTuner tuner(frontend, satellitePlan("UNIVERSAL", kNoDiseqc));
+  int locks = 0;
+  tuner.setLockListener([&] {
+    EXPECT_TRUE(reports.empty()) << "told before the report";
+    ++locks;
+  });
   tuner.tune(satellite(11836000, 0), recorder());
   loop.advance(15 + 100);
   EXPECT_TRUE(reports.empty());
@@ -293,6 +298,7 @@ TEST_F(TunerTest, LockIsReportedAtTheNextStatusCheck) {
   EXPECT_TRUE(reports.empty());
   loop.advance(1);
   EXPECT_EQ(reports, (std::vector<int>{0}));
+  EXPECT_EQ(locks, 1);
   EXPECT_FALSE(tuner.busy());
   const int reads = frontend.statusReads;
   loop.advance(5000);
@@ -302,6 +308,7 @@ TEST_F(TunerTest, LockIsReportedAtTheNextStatusCheck) {
 
 TEST_F(TunerTest, NoLockIsReportedAsATimeoutAfterThreeSeconds) {
   PcTuner tuner(frontend, satellitePlan("UNIVERSAL", kNoDiseqc));
+  tuner.setLockListener([] { ADD_FAILURE() << "no lock to tell of"; });
   tuner.tune(satellite(11836000, 0), recorder());
   loop.advance(15 + 2999);
   EXPECT_TRUE(reports.empty());

@@ -206,15 +206,15 @@ bool readFrontendInfo(CardCalls& io, int fd, std::string* name, FrontendAbilitie
   return true;
 }
 
-ReadingPath statisticsPath(CardCalls& io, int fd) {
+ReadingPath statisticsPath(CardCalls& io, int fd, bool* known) {
   dtv_property property{};
   property.cmd = DTV_STAT_CNR;
   dtv_properties properties{1, &property};
-  if (io.ioctl(fd, FE_GET_PROPERTY, &properties) == 0 && property.u.st.len > 0 &&
-      property.u.st.stat[0].scale == FE_SCALE_DECIBEL) {
-    return ReadingPath::statisticsDb;
-  }
-  return ReadingPath::statisticsRelative;
+  const bool read = io.ioctl(fd, FE_GET_PROPERTY, &properties) == 0 && property.u.st.len > 0;
+  const int scale = read ? static_cast<int>(property.u.st.stat[0].scale) : FE_SCALE_NOT_AVAILABLE;
+  if (known)
+    *known = !read || scale != FE_SCALE_NOT_AVAILABLE;
+  return scale == FE_SCALE_DECIBEL ? ReadingPath::statisticsDb : ReadingPath::statisticsRelative;
 }
 
 bool learnFrontend(CardCalls& io, const std::string& sysRoot, const FrontendNode& node, int fd,
@@ -235,12 +235,15 @@ bool learnFrontend(CardCalls& io, const std::string& sysRoot, const FrontendNode
       }
     }
   }
-  f.path = f.abilities.chip != DemodChip::none ? ReadingPath::registers : statisticsPath(io, fd);
+  f.path = f.abilities.chip != DemodChip::none ? ReadingPath::registers
+                                               : statisticsPath(io, fd, &f.cnrScaleKnown);
   *facts = std::move(f);
   return true;
 }
 
-const char* readingPathWords(ReadingPath path) {
+const char* readingPathWords(ReadingPath path, bool cnrScaleKnown) {
+  if (path != ReadingPath::registers && !cnrScaleKnown)
+    return "statistics (dB or relative: no CNR before lock)";
   switch (path) {
     case ReadingPath::registers:
       return "registers";
@@ -282,7 +285,7 @@ std::string adapterLine(const FrontendFacts& facts) {
   return std::to_string(facts.node.adapter) + "/" + std::to_string(facts.node.frontend) + " | " +
          shownText(facts.name, 60) + " | " + (systems.empty() ? "no delivery system" : systems) +
          " | " + (facts.node.bus.empty() ? "bus unknown" : facts.node.bus) + " | " + i2c + " | " +
-         readingPathWords(facts.path);
+         readingPathWords(facts.path, facts.cnrScaleKnown);
 }
 
 std::string openFailure(const std::string& devicePath, int error) {

@@ -30,6 +30,9 @@ struct FrontendFacts {
   std::vector<std::string> i2cBuses;  // "/dev/i2c-3", ... of the card
   std::string i2cDevice;              // where the demodulator answered, or ""
   ReadingPath path = ReadingPath::statisticsRelative;
+  // False while the statistics path is relative only because the driver gives no CNR yet
+  // (FE_SCALE_NOT_AVAILABLE: most drivers have none before lock), so dB or not is not known.
+  bool cnrScaleKnown = true;
 };
 
 // The frontends udev lists now (libdvbv5's dvb_dev_find), by adapter and frontend number.
@@ -53,8 +56,10 @@ bool readFrontendInfo(CardCalls& io, int fd, std::string* name, FrontendAbilitie
                       int* error);
 
 // How the finder's readings reach it when no demodulator answers on I2C: the kernel's
-// statistics in dB when DTV_STAT_CNR comes in decibels, otherwise relative ones.
-ReadingPath statisticsPath(CardCalls& io, int fd);
+// statistics in dB when DTV_STAT_CNR comes in decibels, otherwise relative ones. `known` (if
+// given) is false when the driver keeps a CNR but has none now (FE_SCALE_NOT_AVAILABLE, as
+// before lock), so that only a later read can tell dB from relative.
+ReadingPath statisticsPath(CardCalls& io, int fd, bool* known = nullptr);
 
 // Learns what `node` is on its frontend `fd` (kept open by the caller throughout, so that the
 // demodulator is not put into standby between the questions). False with `error` as in
@@ -65,8 +70,9 @@ bool learnFrontend(CardCalls& io, const std::string& sysRoot, const FrontendNode
 // One line about a frontend:
 //   0/0 | Conexant CX24123 | DVBS | pci | i2c-3: STV0299 | registers
 std::string adapterLine(const FrontendFacts& facts);
-// "registers", "statistics in dB", "relative statistics".
-const char* readingPathWords(ReadingPath path);
+// "registers", "statistics in dB", "relative statistics", and for statistics whose scale is
+// not known yet "statistics (dB or relative: no CNR before lock)".
+const char* readingPathWords(ReadingPath path, bool cnrScaleKnown = true);
 // "STV0299", "STV0288", "none".
 const char* probedChipName(DemodChip chip);
 

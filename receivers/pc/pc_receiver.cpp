@@ -97,6 +97,17 @@ PcReceiver::PcReceiver(CardCalls& deviceIo, CardFd frontend, FrontendFacts facts
   config.lnbVoltage = [tunerOfCard] { return tunerOfCard->lnbVoltage(); };
   config.requestedFrequency = [tunerOfCard] { return tunerOfCard->requestedFrequency(); };
   devices = std::make_unique<PcDevices>(std::move(config), deviceIo);
+  // Most drivers give a CNR only once locked: the first lock tells dB from relative.
+  cardTuner->setLockListener([this] {
+    if (frontendFacts.cnrScaleKnown)
+      return;
+    bool known = false;
+    const ReadingPath path = statisticsPath(io, frontendFd.get(), &known);
+    if (known) {
+      frontendFacts.path = path;
+      frontendFacts.cnrScaleKnown = true;
+    }
+  });
 }
 
 PcReceiver::~PcReceiver() {
@@ -145,6 +156,8 @@ std::string PcReceiver::adapterText() const {
 }
 
 std::string PcReceiver::pathText() const {
+  if (frontendFacts.path != ReadingPath::registers && !frontendFacts.cnrScaleKnown)
+    return "statistics: dB or relative is known once the card locks";
   switch (frontendFacts.path) {
     case ReadingPath::registers:
       return "direct registers";

@@ -53,7 +53,8 @@ class PcReceiver {
   const std::string& cardName() const { return frontendFacts.name; }
   // "adapter 0/0 (pci)"
   std::string adapterText() const;
-  // "direct registers", "statistics in dB", "relative statistics: this card reports no dB".
+  // "direct registers", "statistics in dB", "relative statistics: this card reports no dB";
+  // until the first lock of a card that gives no CNR before it, that this is not known yet.
   std::string pathText() const;
   // The LNB and switch port of the satellite at `orbitalPosition`: "EXTENDED, DiSEqC port B",
   // "UNIVERSAL, no DiSEqC"; empty for a position not described.

@@ -226,6 +226,8 @@ void PcTuner::checkLock() {
 void PcTuner::finish(int error) {
   std::function<void(int)> reportTo = std::move(report);
   stop();
+  if (error == 0 && onLock)
+    onLock();
   // Last: the report may tune again.
   if (reportTo)
     reportTo(error);

@@ -40,6 +40,9 @@ class PcTuner : public eTuner {
   void tune(const eTransponder& tp, std::function<void(int error)> report) override;
   void savePower() override;
 
+  // Called on the GUI thread each time a tune locks, before its report.
+  void setLockListener(std::function<void()> listener) { onLock = std::move(listener); }
+
   // The LNB voltage set last: 13, 18, or 0 while the LNB is off (at first, and after
   // savePower()). Safe from any thread.
   int lnbVoltage() const { return voltage.load(std::memory_order_relaxed); }
@@ -84,6 +87,7 @@ class PcTuner : public eTuner {
   bool watchingLock = false;
   long checksLeft = 0;
   std::function<void(int)> report;
+  std::function<void()> onLock;
   std::atomic<int> voltage{0};
   std::atomic<uint32_t> requested{0};
   std::string fault;
