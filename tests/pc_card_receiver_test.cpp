@@ -142,6 +142,7 @@ TEST_F(ReceiverTest, ACardWithoutCnrBeforeLockIsKnownForDbOnceItLocks) {
   auto rx = open(&error);
   ASSERT_NE(rx, nullptr) << error;
   EXPECT_EQ(rx->pathText(), "statistics: dB or relative is known once the card locks");
+  EXPECT_EQ(rx->trouble(), "") << "no claim that the card reports no dB";
   StandInReceiver receiver;
   rx->install(receiver);
   receiver.install();

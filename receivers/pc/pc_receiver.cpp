@@ -90,7 +90,10 @@ PcReceiver::PcReceiver(CardCalls& deviceIo, CardFd frontend, FrontendFacts facts
   PcDeviceConfig config;
   config.frontendFd = frontendFd.get();
   config.frontendType = frontendFacts.abilities.type;
-  config.path = frontendFacts.path;
+  // The seam uses the path to tell, before its first refresh, whether the card reports dB; of
+  // a card that gives no CNR before lock nothing is known yet, and saying "no dB" would be
+  // wrong for most. From its first refresh on the seam goes by the scale the card gives.
+  config.path = frontendFacts.cnrScaleKnown ? frontendFacts.path : ReadingPath::statisticsDb;
   config.i2cDevice = frontendFacts.i2cDevice;
   config.chip = frontendFacts.abilities.chip;
   PcTuner* tunerOfCard = cardTuner.get();
