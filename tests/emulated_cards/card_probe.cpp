@@ -9,6 +9,7 @@
 //   snr                  FE_READ_SNR: "snr VALUE"
 //   select ADDR [force]  I2C_SLAVE (or I2C_SLAVE_FORCE) on the bus descriptor
 //   regs REG COUNT       write REG, read COUNT bytes: "regs 0x24: 10 8b"
+//   tune KHZ SYMBOLS     DTV_CLEAR, DVB-S, the frequency and symbol rate, DTV_TUNE: "tune ok"
 //   sleep MS
 //   time-status COUNT    COUNT FE_READ_STATUS calls: "time-status MICROSECONDS-PER-CALL"
 
@@ -122,6 +123,20 @@ int main(int argc, char** argv) {
       for (ssize_t k = 0; k < n; ++k)
         std::printf(" %02x", bytes[k]);
       std::printf("\n");
+    } else if (step == "tune") {
+      const long frequency = arg(argv, i, argc);
+      const long symbols = arg(argv, i, argc);
+      dtv_property props[5] = {};
+      props[0].cmd = DTV_CLEAR;
+      props[1].cmd = DTV_DELIVERY_SYSTEM;
+      props[1].u.data = SYS_DVBS;
+      props[2].cmd = DTV_FREQUENCY;
+      props[2].u.data = static_cast<uint32_t>(frequency);
+      props[3].cmd = DTV_SYMBOL_RATE;
+      props[3].u.data = static_cast<uint32_t>(symbols);
+      props[4].cmd = DTV_TUNE;
+      dtv_properties list{5, props};
+      std::printf("tune %s\n", ::ioctl(fd, FE_SET_PROPERTY, &list) == 0 ? "ok" : errorName(errno));
     } else if (step == "sleep") {
       std::this_thread::sleep_for(std::chrono::milliseconds(arg(argv, i, argc)));
     } else if (step == "time-status") {
