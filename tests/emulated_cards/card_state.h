@@ -51,7 +51,7 @@ class CardState {
   // The demodulator's register pointer, which the last written register number set.
   uint8_t& registerPointer() { return registerPointer_; }
 
-  // Descriptors the command opened on each node.
+  // The command's open() calls on each node, successful or not.
   void opened(const std::string& node);
   std::map<std::string, int> openTotals() const { return opensTotal_; }
 

@@ -43,9 +43,11 @@ void clientConnected(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer d
   const std::string node = umockdev_ioctl_client_get_devnode(client);
   std::lock_guard<std::mutex> lock(context->card->mutex());
   context->card->opened(node);
-  context->card->record().line("open " + node);
-  // umockdev 0.17 does not tell when a descriptor closes ("client-vanished" never comes): the
-  // runner counts what is still open when the command exits instead.
+  // umockdev connects to the emulation as the command calls open(), before the kernel has
+  // answered it: an attempt, which a refused open makes too. And umockdev 0.17 does not tell
+  // when a descriptor closes ("client-vanished" never comes): the runner counts what is still
+  // open when the command exits instead.
+  context->card->record().line("open-attempt " + node);
 }
 
 void freeContext(gpointer data, GClosure*) {

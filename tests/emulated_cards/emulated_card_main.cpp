@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
   {
     std::lock_guard<std::mutex> lock(card.mutex());
     for (const auto& [node, count] : card.openTotals())
-      record.linef("opens %s %d", node.c_str(), count);
+      record.linef("open-attempts %s %d", node.c_str(), count);
   }
   return outcome.exitCode;
 }

@@ -240,7 +240,7 @@ TEST(Runner, RecordsTheDescriptorsACommandStillHeldWhenItExited) {
   EXPECT_NE(a.find("open-at-exit /dev/dvb/adapter0/frontend0 1"), std::string::npos) << a;
   EXPECT_NE(a.find("open-at-exit /dev/i2c-3 1"), std::string::npos) << a;
   EXPECT_NE(b.find("open-at-exit none"), std::string::npos) << b;
-  EXPECT_NE(b.find("opens /dev/dvb/adapter0/frontend0 1"), std::string::npos) << b;
+  EXPECT_NE(b.find("open-attempts /dev/dvb/adapter0/frontend0 1"), std::string::npos) << b;
 }
 
 }  // namespace

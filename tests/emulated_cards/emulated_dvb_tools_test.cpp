@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -20,9 +21,14 @@ namespace {
 
 const std::string kRunner = EMULATED_CARD_PATH;
 
+// Whether dvb-tools is there; CI's step sets VEVOVUVADO_REQUIRE_DVB_TOOLS, where its absence
+// is a failure rather than a reason to skip.
 bool toolsInstalled() {
-  return runAndCollect({"sh", "-c", "command -v dvb-fe-tool && command -v dvbv5-zap"}).exitCode ==
-         0;
+  const bool installed =
+      runAndCollect({"sh", "-c", "command -v dvb-fe-tool && command -v dvbv5-zap"}).exitCode == 0;
+  if (!installed && std::getenv("VEVOVUVADO_REQUIRE_DVB_TOOLS"))
+    ADD_FAILURE() << "dvb-tools is not installed";
+  return installed;
 }
 
 CommandResult underCard(std::vector<std::string> options, const std::vector<std::string>& cmd) {
