@@ -115,8 +115,7 @@ std::string statisticText(const char* name, const Statistic& s) {
 }
 
 // One FE_GET_PROPERTY entry; false for a command the kernel refuses.
-bool getProperty(CardState& card, dtv_property& p, const Reading& reading, const Statistics& st,
-                 std::string& recorded) {
+bool getProperty(CardState& card, dtv_property& p, const Statistics& st, std::string& recorded) {
   const CardKind& kind = card.kind();
   const TunedParameters& cache = card.pending();
   p.result = 0;
@@ -209,7 +208,6 @@ bool getProperty(CardState& card, dtv_property& p, const Reading& reading, const
       if (p.cmd == 0 || p.cmd > DTV_MAX_COMMAND)
         return false;
       p.u.data = p.cmd == DTV_STREAM_ID ? NO_STREAM_ID_FILTER : 0;
-      (void)reading;
       return true;
   }
 }
@@ -230,7 +228,7 @@ bool answerGetProperty(CardState& card, IoctlCall& call) {
       statistics(card.kind(), reading, card.tuned(), card.signal().settings().tuneDelayMs);
   std::string recorded;
   for (uint32_t i = 0; i < props->num; ++i) {
-    if (!getProperty(card, list[i], reading, st, recorded))
+    if (!getProperty(card, list[i], st, recorded))
       return failWith(call, EINVAL);
   }
   if (!recorded.empty())
