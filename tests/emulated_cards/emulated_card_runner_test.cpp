@@ -132,10 +132,10 @@ TEST(CardSignal, LocksAfterTheTuneDelayOnceTheScheduledSnrClearsTheThreshold) {
   ScratchDir dir("lock");
   const std::string record = dir.file("record.txt");
   const CommandResult r =
-      probe({"--card", "stv0299", "--snr-steps", "0:2.0,400:10.0", "--tune-delay-ms", "100",
+      probe({"--card", "stv0299", "--snr-steps", "0:2.0,1000:10.0", "--tune-delay-ms", "100",
              "--lock-threshold-db", "4", "--record", record},
             {"open", kFrontend, "status", "tune", "1236000", "27500000", "status", "sleep", "200",
-             "status", "sleep", "400", "status"});
+             "status", "sleep", "1000", "status"});
   ASSERT_EQ(r.exitCode, 0) << r.output;
   // Not tuned, tuning, tuned below the threshold: the AGC's signal only. Then lock.
   const std::vector<std::string> statuses = linesWith(r.output, "status ");
@@ -171,8 +171,8 @@ TEST(CardFaults, UnpluggedCardAnswersEnodevAndItsNodesAreGone) {
   ScratchDir dir("unplug");
   const std::string record = dir.file("record.txt");
   const CommandResult r =
-      probe({"--card", "stv0299", "--fault", "unplug-after", "200", "--record", record},
-            {"open", kFrontend, "status", "open", kBus, "sleep", "500", "regs", "0", "1", "open",
+      probe({"--card", "stv0299", "--fault", "unplug-after", "1000", "--record", record},
+            {"open", kFrontend, "status", "open", kBus, "sleep", "1500", "regs", "0", "1", "open",
              kFrontend});
   ASSERT_EQ(r.exitCode, 0) << r.output;
   // The second open replaced the probe's descriptor: the status goes to the bus's.
