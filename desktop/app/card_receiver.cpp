@@ -80,9 +80,9 @@ void CardReceiver::addTruth(Reading* reading) const {
 PanelView CardReceiver::panel(const PanelCommon& common) const {
   PanelView view;
   const FinderMode finderMode = mode();
-  view.title = std::string(title(finderMode)) + " \xC2\xB7 " + pc->cardName();
+  view.title = std::string(title(finderMode)) + " \xC2\xB7 " + pc->adapterText();
   view.legend = legend(finderMode);
-  view.rows.push_back({"Card", pc->adapterText()});
+  view.rows.push_back({"Card", pc->cardName()});
   if (finderMode == FinderMode::none) {
     view.rows.push_back({"Finder", "not for this card: see its message"});
     return view;
@@ -104,7 +104,7 @@ PanelView CardReceiver::panel(const PanelCommon& common) const {
       {"Peak", peakText(*common.peak, finderMode == FinderMode::terrestrial ? "%" : "dB")});
   const std::string trouble = pc->trouble();
   if (!trouble.empty())
-    view.rows.push_back({"Card", trouble});
+    view.rows.push_back({"Note", trouble});
   if (!common.notice.empty())
     view.rows.push_back({"Keys", common.notice});
 
@@ -114,6 +114,7 @@ PanelView CardReceiver::panel(const PanelCommon& common) const {
   scale.shownInPercent = finderMode == FinderMode::terrestrial;
   scale.hasPitchLane = finderMode == FinderMode::satellite;
   view.chart = recentChart(*common.history, scale);
+  view.chart->hasTruth = false;
   return view;
 }
 

@@ -148,8 +148,8 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     // A real card lives on the wall clock; the simulated receiver runs scripts on virtual time.
-    const eMainloop::Time time = !card && (scripted || demo) ? eMainloop::Time::virtualTime
-                                                             : eMainloop::Time::realTime;
+    const eMainloop::Time time =
+        !card && (scripted || demo) ? eMainloop::Time::virtualTime : eMainloop::Time::realTime;
     std::unique_ptr<FinderSession> session;
     if (card)
       session = makeCardSession(std::move(opened), time);

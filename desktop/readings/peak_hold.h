@@ -19,8 +19,8 @@ class PeakHold {
   // NaN places (a real card's) compare equal, so an unchanged panel is not drawn again.
   bool operator==(const PeakHold& o) const {
     auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
-    return held == o.held && (!held || (best == o.best && same(azimuth, o.azimuth) &&
-                                        same(elevation, o.elevation)));
+    return held == o.held &&
+           (!held || (best == o.best && same(azimuth, o.azimuth) && same(elevation, o.elevation)));
   }
 
  private:
