@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "card_finder.h"
-#include "pc_findable_card.h"
+#include "pc_fake_card_io.h"
 #include "pc_temp_tree.h"
 
 namespace {
@@ -62,7 +62,7 @@ TEST(DemodulatorProbe, AsksRegisterZeroAt0x68AndNamesTheChip) {
   };
   for (const ProbeCase& c : cases) {
     SCOPED_TRACE(c.what);
-    FindableCard card;
+    FakeCardIo card;
     card.i2cAnswers["/dev/i2c-3"] = c.answer;
     card.i2cForceRefused = c.forceRefused;
     EXPECT_EQ(probeDemodulator(card, "/dev/i2c-3"), c.expected);
@@ -74,7 +74,7 @@ TEST(DemodulatorProbe, AsksRegisterZeroAt0x68AndNamesTheChip) {
     }
     EXPECT_EQ(card.openNow(), 0) << "the bus is closed again";
   }
-  FindableCard card;
+  FakeCardIo card;
   EXPECT_EQ(probeDemodulator(card, "/dev/i2c-5"), DemodChip::none) << "a bus that does not open";
 }
 
@@ -84,7 +84,7 @@ TEST(FrontendFacts, ASatelliteCardWhoseChipAnswersReadsRegisters) {
   sys.folder(std::string(kCard) + "/i2c-3");
   sys.folder(std::string(kCard) + "/i2c-4");
   sys.folder(std::string(kCard) + "/i2c-5");
-  FindableCard card;
+  FakeCardIo card;
   card.i2cAnswers["/dev/i2c-3"] = -1;  // flexcop's EEPROM bus: nothing at 0x68
   card.i2cAnswers["/dev/i2c-4"] = 0xA1;
   card.i2cAnswers["/dev/i2c-5"] = 0x11;  // never asked: the first answer wins
@@ -161,7 +161,7 @@ TEST(FrontendFacts, WithoutAnAnsweringChipTheStatisticsDecideThePath) {
   sys.folder("/devices/usb1/1-2/i2c-3");
   for (const PathCase& c : cases) {
     SCOPED_TRACE(c.what);
-    FindableCard card;
+    FakeCardIo card;
     card.name = "Card";
     card.type = c.type;
     card.systems = c.systems;
@@ -181,7 +181,7 @@ TEST(FrontendFacts, WithoutAnAnsweringChipTheStatisticsDecideThePath) {
 }
 
 TEST(FrontendFacts, AnOldDriverWithoutDeliverySystemsGetsTheOneOfItsType) {
-  FindableCard card;
+  FakeCardIo card;
   card.knowsEnumDelsys = false;
   card.type = FE_OFDM;
   const CardFd fd(card, card.open(card.frontendPath.c_str(), O_RDONLY));

@@ -370,6 +370,13 @@ TEST(SimReadingsPeak, KeepsTheBestAndWhereTheDishWasUntilReset) {
   EXPECT_FALSE(peak.has());
   peak.offer(63, -0.5, 0);
   EXPECT_EQ(peakText(peak, "%"), "best 63% at az -0.50, el +0.00");
+  // A real card does not know where the dish pointed.
+  peak.reset();
+  peak.offer(12.34, std::nan(""), std::nan(""));
+  EXPECT_EQ(peakText(peak, "dB"), "best 12.3 dB");
+  peak.reset();
+  peak.offer(71, std::nan(""), std::nan(""));
+  EXPECT_EQ(peakText(peak, "%"), "best 71%");
 }
 
 TEST(SimReadingsHistory, KeepsTheLastMinuteAndTheWholeRunBounded) {

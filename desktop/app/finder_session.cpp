@@ -136,6 +136,7 @@ bool FinderSession::writePlot(const std::string& path, std::string* error) {
   PlotOptions options;
   options.shownInPercent = room->mode() == FinderMode::terrestrial;
   options.lockThresholdDb = room->lockThresholdDb();
+  options.hasTruth = room->signalModel() != nullptr;
   std::string reason;
   if (!::writePng(renderSignalPlot(history.run(), options), path, &reason)) {
     *error = path + ": cannot write the plot: " + reason;

@@ -27,6 +27,7 @@ const ValueOption kValueOptions[] = {
     {"--diseqc", &SimOptions::diseqc},
     {"--region", &SimOptions::region},
     {"--channels", &SimOptions::channels},
+    {"--playing", &SimOptions::playing},
 };
 
 // "A" or "A/F", each a small whole number.
@@ -116,6 +117,9 @@ const char* helpText() {
          "  --region NAME   a terrestrial card's region from /usr/share/dvb/dvb-t\n"
          "                  (\"uk-CrystalPalace\"), or such a file\n"
          "  --channels FILE the transponders of a DVBv5 channel file (dvbv5-scan's)\n"
+         "  --playing TP    the transponder playing as the finder opens, which closing it\n"
+         "                  tunes back to (\"11836H\", \"12188.5V@19.2E\", \"474\" MHz);\n"
+         "                  without it closing the finder powers the frontend down\n"
          "\n"
          "Options:\n"
          "  --profile FILE  the receiver, as JSON (default: the built-in satellite one)\n"

@@ -27,6 +27,7 @@ struct SimOptions {
   std::string diseqc;                   // --diseqc: "A".."D", "none"; empty: none
   std::string region;                   // --region: a terrestrial scan table or file
   std::string channels;                 // --channels: a DVBv5 channel file
+  std::string playing;                  // --playing: the transponder playing when it opens
   bool headless = false;
   bool help = false;
   bool version = false;

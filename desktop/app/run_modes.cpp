@@ -95,21 +95,24 @@ int runScript(FinderSession& simulation, const Script& script, const std::string
   return written ? 0 : 1;
 }
 
-int runInteractive(FinderSession& simulation, const RunOutputs& outputs) {
-  SdlFront front;
+int runInteractive(FinderSession& simulation, const RunOutputs& outputs, bool window) {
+  std::unique_ptr<SdlFront> front;
   std::string error;
-  if (!front.open(kDefaultWindowWidth, kDefaultWindowHeight, &error)) {
-    std::fprintf(stderr, "vevovuvado-desktop: cannot open a window: %s\n", error.c_str());
-    return 1;
+  if (window) {
+    front = std::make_unique<SdlFront>();
+    if (!front->open(kDefaultWindowWidth, kDefaultWindowHeight, &error)) {
+      std::fprintf(stderr, "vevovuvado-desktop: cannot open a window: %s\n", error.c_str());
+      return 1;
+    }
   }
-  InteractiveDriver driver(&front, simulation);
+  InteractiveDriver driver(front.get(), simulation);
   // Ctrl-C closes the finder the orderly way, so its destructor runs and the files get written.
   std::signal(SIGINT, [](int) { InteractiveDriver::requestQuit(); });
   std::signal(SIGTERM, [](int) { InteractiveDriver::requestQuit(); });
   SoundFile sound(simulation, outputs.wav);
   // The driver hands what played to the sound output at every turn; without one nothing
   // gathers it.
-  if (front.hasAudio())
+  if (front && front->hasAudio())
     simulation.listenToSound();
   simulation.runPlugin(driver);
   bool written = sound.finish();

@@ -136,8 +136,10 @@ void paintChart(cairo_t* cr, const StripChartView& view, const Area& area) {
   keySwatch(cr, x, header, px, PanelColor::shownTrace, view.shownInPercent ? "shown %" : "shown",
             &step);
   x += step;
-  keySwatch(cr, x, header, px, PanelColor::trueTrace, "true", &step);
-  x += step;
+  if (view.hasTruth) {
+    keySwatch(cr, x, header, px, PanelColor::trueTrace, "true", &step);
+    x += step;
+  }
   keySwatch(cr, x, header, px, PanelColor::lockShade, "lock", &step);
   x += step;
   if (view.hasPitchLane)

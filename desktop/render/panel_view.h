@@ -36,6 +36,7 @@ struct StripChartView {
   // The finder shows its SNR in percent (terrestrial): that trace gets its own 0..100 scale.
   bool shownInPercent = false;
   bool hasPitchLane = false;        // the finder has a tone
+  bool hasTruth = true;             // the receiver knows the true SNR (the simulated one)
   double pitchMaxHz = 2250;         // the pitch lane's top
   std::vector<SignalPoint> points;  // oldest first
 
@@ -43,7 +44,8 @@ struct StripChartView {
     auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
     return nowMs == o.nowMs && spanMs == o.spanMs && dbMin == o.dbMin && dbMax == o.dbMax &&
            same(lockThresholdDb, o.lockThresholdDb) && shownInPercent == o.shownInPercent &&
-           hasPitchLane == o.hasPitchLane && pitchMaxHz == o.pitchMaxHz && points == o.points;
+           hasPitchLane == o.hasPitchLane && hasTruth == o.hasTruth && pitchMaxHz == o.pitchMaxHz &&
+           points == o.points;
   }
 };
 

@@ -322,6 +322,7 @@ int PcDevices::open(const char* path, int flags) {
     d.handle = s.audio.open(flags);
     if (d.handle < 0)
       return -1;
+    s.audio.countOpened();
     std::lock_guard<std::mutex> lock(s.mutex);
     const int fd = s.nextFd++;
     s.descriptors[fd] = d;
@@ -371,8 +372,10 @@ int PcDevices::close(int fd) {
         s.calls->close(d.realFd);
     }
   }
-  if (d.kind == State::Kind::audio)
+  if (d.kind == State::Kind::audio) {
     s.audio.close(d.handle);
+    s.audio.countClosed();
+  }
   return 0;
 }
 

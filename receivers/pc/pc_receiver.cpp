@@ -189,3 +189,7 @@ std::string PcReceiver::trouble() const {
     line = cardTuner->trouble();
   return line;
 }
+
+int PcReceiver::openDescriptors() const {
+  return devices ? devices->openDescriptors() : 0;
+}

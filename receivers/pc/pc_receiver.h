@@ -61,6 +61,8 @@ class PcReceiver {
   std::string lnbText(int orbitalPosition) const;
   // What is wrong with the card now, one short line; empty while all is well.
   std::string trouble() const;
+  // Descriptors the plug-in holds open on the card's device seam now.
+  int openDescriptors() const;
 
   const FrontendFacts& facts() const { return frontendFacts; }
   const ReceiverDescription& description() const { return described; }

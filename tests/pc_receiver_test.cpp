@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "host/emainloop.h"
-#include "pc_findable_card.h"
+#include "pc_fake_card_io.h"
 #include "pc_receiver.h"
 #include "pc_temp_tree.h"
 #include "seam/device_requests.h"
@@ -67,7 +67,7 @@ class ReceiverTest : public ::testing::Test {
 
   eMainloop loop{eMainloop::Time::virtualTime};
   TempTree tree;
-  FindableCard card;
+  FakeCardIo card;
   PcSetup setup;
   FrontendNode node;
 };

@@ -17,7 +17,7 @@
 #include "card_calls.h"
 #include "dvb_api.h"
 
-class FindableCard : public CardCalls {
+class FakeCardIo : public CardCalls {
  public:
   // --- The frontend ---
   std::string frontendPath = "/dev/dvb/adapter0/frontend0";
