@@ -129,7 +129,22 @@ TEST(SimCommandLine, UnknownOptionsAndMissingValuesAreRefused) {
                                                        {"--measure", "3601"},
                                                        {"--measure", "10s"},
                                                        {"--measure-json", "m.json"},
-                                                       {"--measure", "2", "--script", "s.txt"}};
+                                                       {"--measure", "2", "--script", "s.txt"},
+                                                       {"--adapter"},
+                                                       {"--adapter", "x"},
+                                                       {"--adapter", "0/"},
+                                                       {"--adapter", "-1"},
+                                                       {"--adapter", "1/0/0"},
+                                                       {"--adapter", "99999"},
+                                                       {"--satellite"},
+                                                       {"--adapter", "0", "--profile", "p.json"},
+                                                       {"--adapter", "0", "--measure", "2"},
+                                                       {"--lnb", "UNIVERSAL"},
+                                                       {"--satellite", "Hotbird-13.0E"},
+                                                       {"--installation", "i.json"},
+                                                       {"--diseqc", "B"},
+                                                       {"--region", "uk-CrystalPalace"},
+                                                       {"--channels", "c.conf"}};
   for (const auto& args : cases) {
     const std::string dir = freshFolder();
     const SimRun run = runSimulator(dir, args);
@@ -215,6 +230,14 @@ TEST(SimCommandLine, HelpDescribesEveryOptionTheKeysAndTheExitCodes) {
                              "--module FILE",
                              "--measure SECONDS",
                              "--measure-json FILE",
+                             "--list-adapters",
+                             "--adapter A[/F]",
+                             "--installation FILE",
+                             "--satellite NAME",
+                             "--lnb NAME",
+                             "--diseqc PORT",
+                             "--region NAME",
+                             "--channels FILE",
                              "--version",
                              "--help",
                              "W, S",

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <nlohmann/json.hpp>
 
 #include "desktop_support/run_simulator.h"
 #include "panel_content.h"
+#include "panel_layout.h"
+#include "panel_painter.h"
 #include "simulation.h"
+#include "window_layout.h"
 
 using namespace simtest;
 
@@ -73,6 +77,32 @@ std::string legendText(const PanelView& view) {
   for (const LegendRow& row : view.legend)
     text += row.keys + " " + row.action + "\n";
   return text;
+}
+
+struct Size {
+  int width, height;
+};
+
+// The leftmost and the rightmost column of `image` within `area` that hold a pixel of one of
+// `colors` (both -1 when none does).
+struct Columns {
+  int left = -1;
+  int right = -1;
+};
+Columns columnsOf(const Image& image, const Area& area, std::initializer_list<PanelColor> colors) {
+  Columns c;
+  for (int y = static_cast<int>(area.y); y < static_cast<int>(area.bottom()); ++y) {
+    for (int x = static_cast<int>(area.x); x < static_cast<int>(area.right()); ++x) {
+      const uint32_t rgb = image.argb[static_cast<size_t>(y) * image.width + x] & 0xFFFFFF;
+      for (PanelColor color : colors) {
+        if (rgb == panelColor(color)) {
+          c.left = c.left < 0 ? x : std::min(c.left, x);
+          c.right = std::max(c.right, x);
+        }
+      }
+    }
+  }
+  return c;
 }
 
 const PanelRow* rowNamed(const PanelView& view, const std::string& label) {
@@ -201,4 +231,47 @@ TEST(SimPanel, PeakHoldKeepsTheBestShownReadingUntilForgotten) {
   const std::string best = rowNamed(view, "Peak")->value;
   EXPECT_EQ(best.rfind("best 5.", 0), 0u) << best;
   EXPECT_NE(best.find("at az +1.50, el +0.00"), std::string::npos) << best;
+}
+
+TEST(SimPanel, ChartPlacesEachReadingAtItsAgeWithTheNewestAtNow) {
+  // Thirty seconds after the finder opened, on the satellite with the tone playing: every
+  // reading is at most 30 s old, so the readings (the traces, the lock shading and the pitch
+  // all stand at the same x) run from the "-30 s" mark to "now", and nothing lies left of it.
+  Simulation simulation(profileNamed(""), eMainloop::Time::virtualTime);
+  std::string error;
+  ASSERT_TRUE(simulation.loadModule(VEVOVUVADO_MODULE_PATH, &error)) << error;
+  LookAfter driver(simulation, 0, [](Simulation& s) {
+    s.signalModel().setPointingError(0.2, 0.1);
+    dynamic_cast<eCheckbox*>(s.findWidget("sound"))->toggle();
+    s.loop().advance(30000);
+    const PanelView view = s.panel();
+    ASSERT_TRUE(view.chart.has_value());
+    ASSERT_TRUE(view.chart->hasPitchLane);
+    for (const Size size : {Size{1280, 576}, Size{900, 500}, Size{700, 1000}}) {
+      const Image image = s.window(size.width, size.height);
+      const PanelLayout layout =
+          layoutPanel(layoutWindow(size.width, size.height).panel, panelMetrics(view));
+      const ChartGeometry g = chartGeometry(layout.chart, true);
+      const double now = g.plot.right();
+      const double halfMinute = g.plot.x + g.plot.width / 2;
+      const std::string where = std::to_string(size.width) + "x" + std::to_string(size.height);
+      // Where the painter puts each reading: the SNR, the lock and the pitch share this x.
+      const std::vector<SignalPoint>& points = view.chart->points;
+      ASSERT_EQ(points.size(), 120u) << where;
+      EXPECT_DOUBLE_EQ(chartX(g, *view.chart, points.back().timeMs), now) << where;
+      const auto older = std::count_if(points.begin(), points.end(), [&](const SignalPoint& p) {
+        return chartX(g, *view.chart, p.timeMs) < halfMinute;
+      });
+      EXPECT_EQ(older, 0) << where << ": readings placed left of -30 s";
+      // And on screen: the SNR traces (a few pixels broad) and the lock shading.
+      for (const Columns c :
+           {columnsOf(image, g.plot, {PanelColor::trueTrace, PanelColor::shownTrace}),
+            columnsOf(image, g.plot, {PanelColor::lockShade})}) {
+        ASSERT_GE(c.left, 0) << where;
+        EXPECT_GE(c.left, halfMinute - 3) << where;
+        EXPECT_GE(c.right, now - 3) << where;
+      }
+    }
+  });
+  simulation.runPlugin(driver);
 }

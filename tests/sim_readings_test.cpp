@@ -280,6 +280,42 @@ TEST(SimReadings, PlotDrawsTheRunWhereItsAxesPutTheValues) {
   cairo_surface_destroy(png);
 }
 
+TEST(SimReadings, PlotPlacesReadingsByHostTimeNotByTheirCount) {
+  // Ten seconds of readings at 5 dB, none for 40 s, then ten seconds at 12 dB: the 80 readings
+  // split in two halves by count, but by time the first ends a sixth of the way along and
+  // the line between them crosses the middle of the axis half way up from 5 to 12 dB.
+  std::vector<SignalPoint> points;
+  for (double t = 0; t <= 10000; t += 250)
+    points.push_back({t, 5, 5, true, std::nan(""), 0, 0});
+  for (double t = 50000; t <= 60000; t += 250)
+    points.push_back({t, 12, 12, false, std::nan(""), 0, 0});
+  PlotOptions options;
+  const PlotRanges ranges = plotRanges(points, options);
+  EXPECT_EQ(ranges.fromMs, 0);
+  EXPECT_EQ(ranges.toMs, 60000);
+  const Image image = renderSignalPlot(points, options);
+  const PlotGeometry g = plotGeometry(image.width, image.height);
+  // The mean row of the true SNR's pixels in the column of `timeMs`.
+  auto meanRow = [&](double timeMs) {
+    const int x = static_cast<int>(plotX(g.snr, ranges, timeMs));
+    double sum = 0;
+    int n = 0;
+    for (int y = static_cast<int>(g.snr.y); y < static_cast<int>(g.snr.bottom()); ++y) {
+      if ((image.argb[static_cast<size_t>(y) * image.width + x] & 0xFFFFFF) ==
+          plotColor(PlotColor::trueSnr)) {
+        sum += y;
+        ++n;
+      }
+    }
+    return n ? sum / n : -1.0;
+  };
+  EXPECT_NEAR(plotX(g.snr, ranges, 10000), g.snr.x + g.snr.width / 6, 1e-9);
+  for (const auto& [timeMs, db] : {std::pair{5000.0, 5.0}, std::pair{30000.0, 8.5},
+                                   std::pair{40000.0, 10.25}, std::pair{55000.0, 12.0}}) {
+    EXPECT_NEAR(meanRow(timeMs), plotY(g.snr, db, ranges.dbMin, ranges.dbMax), 3) << timeMs;
+  }
+}
+
 TEST(SimReadingsCsv, FieldsAreQuotedOnlyWhenTheyWouldNotReadBackAsShown) {
   struct Case {
     const char* text;
@@ -334,6 +370,13 @@ TEST(SimReadingsPeak, KeepsTheBestAndWhereTheDishWasUntilReset) {
   EXPECT_FALSE(peak.has());
   peak.offer(63, -0.5, 0);
   EXPECT_EQ(peakText(peak, "%"), "best 63% at az -0.50, el +0.00");
+  // A real card does not know where the dish pointed.
+  peak.reset();
+  peak.offer(12.34, std::nan(""), std::nan(""));
+  EXPECT_EQ(peakText(peak, "dB"), "best 12.3 dB");
+  peak.reset();
+  peak.offer(71, std::nan(""), std::nan(""));
+  EXPECT_EQ(peakText(peak, "%"), "best 71%");
 }
 
 TEST(SimReadingsHistory, KeepsTheLastMinuteAndTheWholeRunBounded) {

@@ -138,22 +138,25 @@ TEST(WebEvents, AReadingCarriesTheFinderWidgetsAsTheyAre) {
   EXPECT_EQ(e["peak"]["text"], s.peakText);
   EXPECT_EQ(e["receiver"]["title"], s.receiver);
   EXPECT_TRUE(e["receiver"]["card"].is_null());
+  EXPECT_TRUE(e["receiver"]["trouble"].is_null());
   EXPECT_DOUBLE_EQ(e["dish"]["elevation_error_deg"].get<double>(), 0.25);
   EXPECT_EQ(e["published_unix_us"], 1234567);
   EXPECT_EQ(e["reading"], json::parse(compactJson(readingJson(s.reading))));
 
   // A real card names itself and knows no dish; a terrestrial finder has no tone.
   s.reading = terrestrialReading();
-  s.card = "Budget DVB-S card";
-  s.path = "/dev/dvb/adapter0";
+  s.card = "ST STV0299 DVB-S, adapter 0/0 (pci)";
+  s.path = "statistics in dB";
+  s.trouble = "no signal";
   s.hasDishError = false;
   s.hasPeak = false;
   const json t = parsedEvent(readingEvent(s, 43), &name);
   EXPECT_TRUE(t["tone"].is_null());
   EXPECT_TRUE(t["dish"].is_null());
   EXPECT_TRUE(t["peak"]["snr"].is_null());
-  EXPECT_EQ(t["receiver"]["card"], "Budget DVB-S card");
-  EXPECT_EQ(t["receiver"]["path"], "/dev/dvb/adapter0");
+  EXPECT_EQ(t["receiver"]["card"], "ST STV0299 DVB-S, adapter 0/0 (pci)");
+  EXPECT_EQ(t["receiver"]["path"], "statistics in dB");
+  EXPECT_EQ(t["receiver"]["trouble"], "no signal");
 }
 
 TEST(WebEvents, NameTheFinderFourBandsBySkinColour) {

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cmath>
 
-#include "panel_content.h"
+#include "signal_model/signal_model.h"
 #include "window_layout.h"
 
 namespace {
@@ -33,7 +33,7 @@ void InteractiveDriver::requestQuit() {
   quitRequested.store(true);
 }
 
-InteractiveDriver::InteractiveDriver(SdlFront* f, Simulation& s) : front(f), simulation(s) {}
+InteractiveDriver::InteractiveDriver(SdlFront* f, FinderSession& s) : front(f), simulation(s) {}
 
 bool InteractiveDriver::waitForInput(int64_t us) {
   // Without a window there is no input to wait for: the main loop sleeps to its time at once.
@@ -43,14 +43,20 @@ bool InteractiveDriver::waitForInput(int64_t us) {
 bool InteractiveDriver::take(const SdlFront::Input& input) {
   for (eKey key : input.keys)
     simulation.loop().postKey(key);
-  // A receiver without a dish (cable) has nothing for the dish keys to move.
-  const bool dish = hasDish(simulation.receiverProfile());
-  if (dish && (input.azimuthStep != 0 || input.elevationStep != 0)) {
-    SignalModel& model = simulation.signalModel();
-    model.setPointingError(onDishGrid(model.azimuthError() + input.azimuthStep),
-                           onDishGrid(model.elevationError() + input.elevationStep));
+  // A receiver without a dish (cable) has nothing for the dish keys to move, and a real card
+  // has no model of its dish: the person moves the real one.
+  DesktopReceiver& receiver = simulation.receiver();
+  const bool finder = receiver.mode() != FinderMode::none;
+  if (input.azimuthStep != 0 || input.elevationStep != 0) {
+    SignalModel* model = receiver.signalModel();
+    if (finder && model && receiver.knowsPointing()) {
+      model->setPointingError(onDishGrid(model->azimuthError() + input.azimuthStep),
+                              onDishGrid(model->elevationError() + input.elevationStep));
+    } else if (!model) {
+      simulation.setNotice("W A S D move the simulated dish only: turn the real one");
+    }
   }
-  if (dish && input.resetPeak)
+  if (finder && input.resetPeak)
     simulation.resetPeak();
   return !input.keys.empty();
 }
@@ -108,7 +114,7 @@ void InteractiveDriver::idle(eMainloop& loop) {
   int64_t until = std::min(now + kQuitCheckUs, scenarioWakeUs);
   if (frameHeldBack)
     until = std::min(until, nextFrameUs);
-  if (front && front->hasAudio() && simulation.deviceModels().audio.openDescriptors() > 0)
+  if (front && front->hasAudio() && simulation.receiver().audio().openDescriptors() > 0)
     until = std::min(until, playedUntilUs + kAudioHandOverUs);
   loop.waitForWork(until);
 }

@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
+#include "finder_session.h"
 #include "host/host.h"
 #include "sdl_front.h"
-#include "simulation.h"
 #include "window_frames.h"
 
 // Acts on the simulation on its own schedule while the driver runs the finder: the
@@ -34,7 +34,7 @@ class InteractiveDriver : public eInputDriver {
   static void requestQuit();
 
   // `front`: the open desktop window, or nullptr to run without one.
-  InteractiveDriver(SdlFront* front, Simulation& simulation);
+  InteractiveDriver(SdlFront* front, FinderSession& simulation);
   // From now on `scenario` acts on the simulation, and of the keys only closing the window
   // does anything.
   void setScenario(DriverScenario* s) { scenario = s; }
@@ -56,7 +56,7 @@ class InteractiveDriver : public eInputDriver {
   void handAudioOver(eMainloop& loop);
 
   SdlFront* front;
-  Simulation& simulation;
+  FinderSession& simulation;
   WindowFrames frames;
   DriverScenario* scenario = nullptr;
   int64_t playedUntilUs = 0;

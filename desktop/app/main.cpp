@@ -1,5 +1,6 @@
-// vevovuvado-desktop: runs the finder plug-in on a simulated receiver, as a desktop window, as a
-// script, or as a demonstration that writes the window, the tone and the log to files.
+// vevovuvado-desktop: runs the finder plug-in on a simulated receiver or on a real DVB card of
+// this PC, as a desktop window, as a script, or (simulated) as a demonstration that writes the
+// window, the tone and the log to files.
 
 #include <sys/stat.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "card_session.h"
 #include "demo_script.h"
 #include "input/input_file.h"
 #include "module_path.h"
@@ -83,6 +85,13 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  if (options.listAdapters) {
+    if (!printAdapters(stdout, &error))
+      return refuse(error);
+    return 0;
+  }
+
+  const bool card = options.adapter >= 0;
   Profile profile = defaultProfile();
   if (!options.profile.empty() && !loadProfile(options.profile, &profile, &error)) {
     return refuse(error);
@@ -93,9 +102,21 @@ int main(int argc, char** argv) {
   const bool scripted = !options.script.empty();
   const bool measuring = options.measureSeconds > 0;
   const bool display = !options.headless && SdlFront::displayAvailable();
-  const bool demo = !scripted && !measuring && !display;
+  // A real card has no scripted dish to sweep: without a window or a script it runs headless
+  // until Ctrl-C, writing what was asked for.
+  const bool demo = !card && !scripted && !measuring && !display;
   if (scripted && !loadScript(options.script, &script, &error))
     return refuse(error);
+  if (card && scripted && !checkScriptForRealCard(script, options.script, &error))
+    return refuse(error);
+  // The card is opened before anything is written, so a card that cannot be used leaves no
+  // half-made outputs behind.
+  std::unique_ptr<CardOpening> opened;
+  if (card) {
+    opened = openCard(options, &error);
+    if (!opened)
+      return refuse(error);
+  }
   RunOutputs outputs{options.png, options.wav, options.plot, ""};
   std::string csvPath = options.csv;
   std::string logPath = options.log;
@@ -127,9 +148,17 @@ int main(int argc, char** argv) {
 
   int status = 0;
   {
-    const bool virtualTime = (scripted && !options.realTime) || demo;
-    Simulation simulation(profile,
-                          virtualTime ? eMainloop::Time::virtualTime : eMainloop::Time::realTime);
+    // A real card lives on the wall clock; the simulated receiver runs scripts on virtual time,
+    // unless --real-time asks for the wall clock.
+    const eMainloop::Time time = !card && (scripted || demo) && !options.realTime
+                                     ? eMainloop::Time::virtualTime
+                                     : eMainloop::Time::realTime;
+    std::unique_ptr<FinderSession> session;
+    if (card)
+      session = makeCardSession(std::move(opened), time);
+    else
+      session = std::make_unique<Simulation>(profile, time);
+    FinderSession& simulation = *session;
     const std::string module = options.module.empty() ? defaultModulePath() : options.module;
     // dlopen would wait for ever on a FIFO.
     if (!refuseUnlessRegularFile(module, &error))
@@ -162,6 +191,10 @@ int main(int argc, char** argv) {
       std::printf("vevovuvado-desktop: measuring for %g s after 1.5 s of warming up, %s\n",
                   options.measureSeconds, display ? "in a window" : "headless");
       sayWhere(written, "Written at the end:");
+    } else if (!scripted && !display) {
+      std::printf("vevovuvado-desktop: the finder on %s, headless; Ctrl-C ends it.\n",
+                  describeCard(simulation).c_str());
+      sayWhere(written, "Written at the end:");
     } else if (!scripted) {
       std::printf(
           "vevovuvado-desktop: the finder in a window; the keys are in the panel and in\n"
@@ -174,10 +207,10 @@ int main(int argc, char** argv) {
     } else if (measuring) {
       const std::string receiver =
           options.profile.empty() ? "the built-in receiver" : options.profile;
-      status = runMeasure(simulation, outputs,
+      status = runMeasure(static_cast<Simulation&>(simulation), outputs,
                           {options.measureSeconds, display, receiver, options.measureJson});
     } else {
-      status = runInteractive(simulation, outputs);
+      status = runInteractive(simulation, outputs, display);
     }
     debuglog::setSink(nullptr);
     if (!scripted && status == 0)

@@ -12,13 +12,39 @@ struct ValueOption {
   std::string SimOptions::*field;
 };
 const ValueOption kValueOptions[] = {
-    {"--profile", &SimOptions::profile}, {"--script", &SimOptions::script},
-    {"--log", &SimOptions::log},         {"--wav", &SimOptions::wav},
-    {"--png", &SimOptions::png},         {"--out", &SimOptions::outDir},
-    {"--module", &SimOptions::module},   {"--csv", &SimOptions::csv},
-    {"--plot", &SimOptions::plot},       {"--measure-json", &SimOptions::measureJson},
+    {"--profile", &SimOptions::profile},
+    {"--script", &SimOptions::script},
+    {"--log", &SimOptions::log},
+    {"--wav", &SimOptions::wav},
+    {"--png", &SimOptions::png},
+    {"--out", &SimOptions::outDir},
+    {"--module", &SimOptions::module},
+    {"--csv", &SimOptions::csv},
+    {"--plot", &SimOptions::plot},
+    {"--measure-json", &SimOptions::measureJson},
+    {"--installation", &SimOptions::installation},
+    {"--lnb", &SimOptions::lnb},
+    {"--diseqc", &SimOptions::diseqc},
+    {"--region", &SimOptions::region},
+    {"--channels", &SimOptions::channels},
+    {"--playing", &SimOptions::playing},
     {"--serve", &SimOptions::serve},
 };
+
+// "A" or "A/F", each a small whole number.
+bool adapterNumbers(const std::string& text, int* adapter, int* frontend) {
+  const size_t slash = text.find('/');
+  const std::string a = text.substr(0, slash);
+  const std::string f = slash == std::string::npos ? "0" : text.substr(slash + 1);
+  auto number = [](const std::string& digits, int* out) {
+    if (digits.empty() || digits.size() > 3 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+      return false;
+    *out = std::atoi(digits.c_str());
+    return true;
+  };
+  return number(a, adapter) && number(f, frontend);
+}
 
 bool acceptableValue(const std::string& flag, const std::string& value, std::string* error) {
   if (value.size() > kLongestValue) {
@@ -57,7 +83,12 @@ const char* usageText() {
          "                      [--csv FILE] [--plot FILE] [--measure SECONDS]\n"
          "                      [--measure-json FILE] [--serve [ADDRESS:]PORT]\n"
          "                      [--real-time] [--help]\n"
-         "Runs the finder plug-in on a simulated receiver. With a display and no script it opens\n"
+         "       vevovuvado-desktop --adapter A[/F] [--installation FILE] [--satellite NAME]...\n"
+         "                      [--lnb NAME] [--diseqc PORT] [--region NAME] [--channels FILE]\n"
+         "                      [--script FILE] [--headless] [--csv FILE] [--plot FILE] ...\n"
+         "       vevovuvado-desktop --list-adapters\n"
+         "Runs the finder plug-in on a simulated receiver, or on this PC's DVB card with\n"
+         "--adapter. With a display and no script it opens\n"
          "a window; with --headless or no display it runs a demonstration and writes the window,\n"
          "the tone and the debug log into DIR (default ./vevovuvado-out).\n"
          "--help describes every option, the keys and the exit codes.\n";
@@ -65,8 +96,32 @@ const char* usageText() {
 
 const char* helpText() {
   return "usage: vevovuvado-desktop [OPTION]...\n"
-         "Runs the finder plug-in on a simulated receiver: in a window where there is a\n"
-         "display, from a script, or as a headless demonstration.\n"
+         "Runs the finder plug-in on a simulated receiver, or on a real DVB card of this\n"
+         "PC: in a window where there is a display, from a script, or (simulated only)\n"
+         "as a headless demonstration.\n"
+         "\n"
+         "A real card:\n"
+         "  --list-adapters print one line per DVB frontend: its name, delivery systems,\n"
+         "                  bus, the I2C bus and demodulator found for it, and the path\n"
+         "                  the finder will read (registers, statistics in dB, relative)\n"
+         "  --adapter A[/F] run the finder on adapter A, frontend F (default 0), not on\n"
+         "                  the simulated receiver; scripts then wait in real time, and\n"
+         "                  the commands and keys that move the simulated dish are\n"
+         "                  refused\n"
+         "  --installation FILE\n"
+         "                  the dish's installation as JSON: satellites with their\n"
+         "                  orbital position, LNB type, DiSEqC port and transponders\n"
+         "  --satellite NAME  a satellite from /usr/share/dvb/dvb-s (\"Hotbird-13.0E\"),\n"
+         "                  or a DVBv5 channel file of one; may be given more than once\n"
+         "  --lnb NAME      the LNB type of the satellites named so (default UNIVERSAL;\n"
+         "                  EXTENDED covers 10.7 to 12.75 GHz)\n"
+         "  --diseqc PORT   A, B, C or D of a DiSEqC switch, or none (the default)\n"
+         "  --region NAME   a terrestrial card's region from /usr/share/dvb/dvb-t\n"
+         "                  (\"uk-CrystalPalace\"), or such a file\n"
+         "  --channels FILE the transponders of a DVBv5 channel file (dvbv5-scan's)\n"
+         "  --playing TP    the transponder playing as the finder opens, which closing it\n"
+         "                  tunes back to (\"11836H\", \"12188.5V@19.2E\", \"474\" MHz);\n"
+         "                  without it closing the finder powers the frontend down\n"
          "\n"
          "Options:\n"
          "  --profile FILE  the receiver, as JSON (default: the built-in satellite one)\n"
@@ -123,8 +178,9 @@ const char* helpText() {
          "  0  done\n"
          "  1  the module could not be loaded, a window could not be opened, an output\n"
          "     file could not be written, or the measurement was cut short\n"
-         "  2  a bad option, profile or script, or --serve's address taken (one line on\n"
-         "     standard error says where)\n";
+         "  2  a bad option, profile, script, installation or channel file, a card\n"
+         "     that cannot be used, or --serve's address taken (one line on standard\n"
+         "     error says where and why)\n";
 }
 
 bool parseOptions(const std::vector<std::string>& args, SimOptions* options, std::string* error) {
@@ -137,6 +193,28 @@ bool parseOptions(const std::vector<std::string>& args, SimOptions* options, std
         return false;
       }
       ++i;
+      continue;
+    }
+    if (arg == "--adapter") {
+      if (i + 1 >= args.size() || !adapterNumbers(args[i + 1], &parsed.adapter, &parsed.frontend)) {
+        *error = "--adapter needs an adapter number, and a frontend after a slash: 0 or 1/0";
+        return false;
+      }
+      ++i;
+      continue;
+    }
+    if (arg == "--list-adapters") {
+      parsed.listAdapters = true;
+      continue;
+    }
+    if (arg == "--satellite") {
+      if (i + 1 >= args.size() || args[i + 1].empty()) {
+        *error = "--satellite needs a value";
+        return false;
+      }
+      if (!acceptableValue(arg, args[i + 1], error))
+        return false;
+      parsed.satellites.push_back(args[++i]);
       continue;
     }
     if (arg == "--headless") {
@@ -186,6 +264,27 @@ bool parseOptions(const std::vector<std::string>& args, SimOptions* options, std
   if (parsed.measureSeconds > 0 && !parsed.script.empty()) {
     *error = "--measure runs in real time; it does not take a --script";
     return false;
+  }
+  const bool card = parsed.adapter >= 0;
+  if (card && !parsed.profile.empty()) {
+    *error = "--profile describes the simulated receiver; --adapter drives a real card";
+    return false;
+  }
+  if (card && parsed.measureSeconds > 0) {
+    *error = "--measure moves the simulated dish; a real card has none to move";
+    return false;
+  }
+  const std::pair<const char*, bool> cardOnly[] = {{"--installation", !parsed.installation.empty()},
+                                                   {"--satellite", !parsed.satellites.empty()},
+                                                   {"--lnb", !parsed.lnb.empty()},
+                                                   {"--diseqc", !parsed.diseqc.empty()},
+                                                   {"--region", !parsed.region.empty()},
+                                                   {"--channels", !parsed.channels.empty()}};
+  for (const auto& [flag, given] : cardOnly) {
+    if (given && !card) {
+      *error = std::string(flag) + " describes a real card's installation: it needs --adapter";
+      return false;
+    }
   }
   *options = parsed;
   return true;

@@ -1,5 +1,5 @@
 #pragma once
-// The simulator's command line.
+// The desktop program's command line.
 
 #include <string>
 #include <vector>
@@ -17,8 +17,19 @@ struct SimOptions {
   // --measure SECONDS: the measurement mode for that many seconds (1 to 3600); 0: not asked.
   double measureSeconds = 0;
   std::string measureJson;  // the measurement's figures as JSON; empty: none
-  std::string serve;        // --serve [ADDRESS:]PORT: the finder's page; empty: not served
-  bool realTime = false;    // --real-time: a script's waits pass on the wall clock
+  // A real card instead of the simulated receiver: --adapter A[/F] (adapter -1: none named).
+  int adapter = -1;
+  int frontend = 0;
+  bool listAdapters = false;
+  std::string installation;             // the installation file (JSON); empty: none
+  std::vector<std::string> satellites;  // --satellite, in order: scan-table names or files
+  std::string lnb;                      // --lnb: the LNB type's name; empty: the common kind
+  std::string diseqc;                   // --diseqc: "A".."D", "none"; empty: none
+  std::string region;                   // --region: a terrestrial scan table or file
+  std::string channels;                 // --channels: a DVBv5 channel file
+  std::string playing;                  // --playing: the transponder playing when it opens
+  std::string serve;      // --serve [ADDRESS:]PORT: the finder's page; empty: not served
+  bool realTime = false;  // --real-time: a script's waits pass on the wall clock
   bool headless = false;
   bool help = false;
   bool version = false;

@@ -6,15 +6,12 @@
 
 #include "estring.h"
 #include "panel_layout.h"
+#include "panel_parts.h"
 #include "readings/finder_readout.h"
 #include "readings/tone_pitch.h"
 
 namespace {
 const char* const kDegree = "\xC2\xB0";
-
-std::string orbitalName(int position) {
-  return eString::sprintf("%.1f%c", std::abs(position) / 10.0, position < 0 ? 'W' : 'E');
-}
 
 std::string title(const Profile& p) {
   switch (finderMode(p)) {
@@ -30,17 +27,7 @@ std::string title(const Profile& p) {
 }
 
 std::string tuned(const SignalModel::Report& r) {
-  if (!r.hasTransponder)
-    return "nothing";
-  if (r.transponder.satellite.valid) {
-    const auto& s = r.transponder.satellite;
-    return eString::sprintf("%u MHz %c  %u kSym  %s", s.frequency / 1000,
-                            s.polarisation == 0 ? 'H' : 'V', s.symbol_rate / 1000,
-                            orbitalName(s.orbital_position).c_str());
-  }
-  if (r.transponder.terrestrial.valid)
-    return eString::sprintf("%.3f MHz", r.transponder.terrestrial.centre_frequency / 1e6);
-  return eString::sprintf("%.3f MHz", r.transponder.cable.frequency / 1e3);
+  return transponderText(r.hasTransponder ? &r.transponder : nullptr);
 }
 
 // How far the dish is off what it is tuned to: another satellite lies further along in azimuth.
@@ -61,32 +48,18 @@ std::string carrier(const PanelInputs& in) {
 }
 
 std::string tone(const PanelInputs& in) {
-  if (!in.profile->audioDevice)
-    return "no audio device";
-  if (!boxTicked(in.finder, "sound"))
-    return "off (tick Sound)";
-  if (!in.audioOpen)
-    return "not playing";
-  const int step = in.lastReading && in.lastReading->hasSnrSound ? in.lastReading->snrSound : 0;
-  return step > 0 ? eString::sprintf("%.0f Hz (step %d)", pitchHz(step), step) : "silent (no SNR)";
+  return toneText(in.profile->audioDevice, in.finder, in.audioOpen, in.lastReading);
 }
 
 StripChartView chart(const PanelInputs& in) {
   const Profile& p = *in.profile;
-  StripChartView c;
-  // The minute up to the newest reading: the chart moves on at each refresh, not each frame.
-  const auto& recent = in.history->recent();
-  const double newest = recent.empty() ? 0 : recent.back().timeMs;
-  c.fromMs = std::max(0.0, newest - ReadingsHistory::kRecentMs);
-  c.toMs = c.fromMs + ReadingsHistory::kRecentMs;
-  c.dbMin = std::floor(std::min(0.0, p.signal.lockThresholdDb - 3) / 5) * 5;
-  c.dbMax = std::ceil((p.signal.peakSnrDb + 3) / 5) * 5;
-  c.lockThresholdDb = p.signal.lockThresholdDb;
-  c.shownInPercent = finderMode(p) == FinderMode::terrestrial;
-  c.hasPitchLane = finderMode(p) == FinderMode::satellite && p.audioDevice;
-  c.pitchMaxHz = pitchHz(192);
-  c.points.assign(in.history->recent().begin(), in.history->recent().end());
-  return c;
+  ChartScale scale;
+  scale.dbMin = std::floor(std::min(0.0, p.signal.lockThresholdDb - 3) / 5) * 5;
+  scale.dbMax = std::ceil((p.signal.peakSnrDb + 3) / 5) * 5;
+  scale.lockThresholdDb = p.signal.lockThresholdDb;
+  scale.shownInPercent = finderMode(p) == FinderMode::terrestrial;
+  scale.hasPitchLane = finderMode(p) == FinderMode::satellite && p.audioDevice;
+  return recentChart(*in.history, scale);
 }
 
 PointingView pointing(const PanelInputs& in) {
@@ -115,22 +88,23 @@ PointingView pointing(const PanelInputs& in) {
   return v;
 }
 
+// Most needed first: a small panel leaves out the last ones.
 std::vector<LegendRow> legend(const Profile& p) {
   switch (finderMode(p)) {
     case FinderMode::satellite:
-      return {{"\xE2\x86\x91 \xE2\x86\x93", "move between the lists and Sound"},
+      return {{"W A S D", "move the dish (Shift: finer)"},
+              {"\xE2\x86\x91 \xE2\x86\x93", "move between the lists and Sound"},
               {"Enter", "open a list, take an entry, tick Sound"},
               {"\xE2\x86\x90 \xE2\x86\x92", "previous or next entry of a list"},
               {"Esc", "close a list, or quit"},
               {"F2 g", "green key: compact view and back"},
-              {"W A S D", "move the dish (Shift: finer)"},
               {"P", "forget the best reading"}};
     case FinderMode::terrestrial:
-      return {{"\xE2\x86\x91 \xE2\x86\x93", "move between the lists"},
+      return {{"W A S D", "aim the antenna (Shift: finer)"},
+              {"\xE2\x86\x91 \xE2\x86\x93", "move between the lists"},
               {"Enter", "open a list, take an entry"},
               {"\xE2\x86\x90 \xE2\x86\x92", "previous or next entry of a list"},
               {"Esc", "close a list, or quit"},
-              {"W A S D", "aim the antenna (Shift: finer)"},
               {"P", "forget the best reading"}};
     case FinderMode::none:
       break;
@@ -140,14 +114,7 @@ std::vector<LegendRow> legend(const Profile& p) {
 }  // namespace
 
 FinderMode finderMode(const Profile& profile) {
-  switch (profile.frontendType) {
-    case 0:
-      return FinderMode::satellite;
-    case 2:
-      return FinderMode::terrestrial;
-    default:
-      return FinderMode::none;
-  }
+  return finderModeOf(profile.frontendType);
 }
 
 bool hasDish(const Profile& profile) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "desktop_receiver.h"
 #include "host/host.h"
 #include "panel_view.h"
 #include "profile/profile.h"
@@ -13,8 +14,7 @@
 #include "readings/readings_history.h"
 #include "signal_model/signal_model.h"
 
-// The finder's mode, as it chooses it from the frontend's type.
-enum class FinderMode { satellite, terrestrial, none };
+// The finder's mode on this profile's receiver.
 FinderMode finderMode(const Profile& profile);
 // Whether the receiver has something to point (a dish, or a terrestrial antenna).
 bool hasDish(const Profile& profile);

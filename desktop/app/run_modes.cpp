@@ -15,7 +15,7 @@ namespace {
 // once the finder has closed.
 class SoundFile {
  public:
-  SoundFile(Simulation& s, const std::string& p) : simulation(s), path(p) {
+  SoundFile(FinderSession& s, const std::string& p) : simulation(s), path(p) {
     if (!path.empty())
       opened = simulation.recordSound(path, &error);
   }
@@ -30,13 +30,13 @@ class SoundFile {
   }
 
  private:
-  Simulation& simulation;
+  FinderSession& simulation;
   const std::string path;
   bool opened = false;
   std::string error;
 };
 
-bool writeScreen(Simulation& simulation, const std::string& path) {
+bool writeScreen(FinderSession& simulation, const std::string& path) {
   if (path.empty())
     return true;
   std::string error;
@@ -46,7 +46,7 @@ bool writeScreen(Simulation& simulation, const std::string& path) {
   return false;
 }
 
-bool writeWindow(Simulation& simulation, const std::string& path) {
+bool writeWindow(FinderSession& simulation, const std::string& path) {
   if (path.empty())
     return true;
   std::string error;
@@ -58,7 +58,7 @@ bool writeWindow(Simulation& simulation, const std::string& path) {
 
 // What is written once the finder has closed: the plot, and whether every reading reached the
 // CSV file.
-bool writeAfterwards(Simulation& simulation, const RunOutputs& outputs) {
+bool writeAfterwards(FinderSession& simulation, const RunOutputs& outputs) {
   bool written = true;
   std::string error;
   if (!outputs.plot.empty() && !simulation.writePlot(outputs.plot, &error)) {
@@ -73,7 +73,7 @@ bool writeAfterwards(Simulation& simulation, const RunOutputs& outputs) {
 }
 }  // namespace
 
-int runScript(Simulation& simulation, const Script& script, const std::string& source,
+int runScript(FinderSession& simulation, const Script& script, const std::string& source,
               const RunOutputs& outputs, bool demonstration) {
   ScriptRunner runner(script, source, simulation);
   if (demonstration)
@@ -95,21 +95,24 @@ int runScript(Simulation& simulation, const Script& script, const std::string& s
   return written ? 0 : 1;
 }
 
-int runInteractive(Simulation& simulation, const RunOutputs& outputs) {
-  SdlFront front;
+int runInteractive(FinderSession& simulation, const RunOutputs& outputs, bool window) {
+  std::unique_ptr<SdlFront> front;
   std::string error;
-  if (!front.open(kDefaultWindowWidth, kDefaultWindowHeight, &error)) {
-    std::fprintf(stderr, "vevovuvado-desktop: cannot open a window: %s\n", error.c_str());
-    return 1;
+  if (window) {
+    front = std::make_unique<SdlFront>();
+    if (!front->open(kDefaultWindowWidth, kDefaultWindowHeight, &error)) {
+      std::fprintf(stderr, "vevovuvado-desktop: cannot open a window: %s\n", error.c_str());
+      return 1;
+    }
   }
-  InteractiveDriver driver(&front, simulation);
+  InteractiveDriver driver(front.get(), simulation);
   // Ctrl-C closes the finder the orderly way, so its destructor runs and the files get written.
   std::signal(SIGINT, [](int) { InteractiveDriver::requestQuit(); });
   std::signal(SIGTERM, [](int) { InteractiveDriver::requestQuit(); });
   SoundFile sound(simulation, outputs.wav);
   // The driver hands what played to the sound output at every turn; without one nothing
   // gathers it.
-  if (front.hasAudio())
+  if (front && front->hasAudio())
     simulation.listenToSound();
   simulation.runPlugin(driver);
   bool written = sound.finish();

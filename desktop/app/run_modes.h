@@ -16,9 +16,10 @@ struct RunOutputs {
 };
 
 // `demonstration`: lines naming a widget the window lacks are skipped.
-int runScript(Simulation& simulation, const Script& script, const std::string& source,
+int runScript(FinderSession& simulation, const Script& script, const std::string& source,
               const RunOutputs& outputs, bool demonstration);
-int runInteractive(Simulation& simulation, const RunOutputs& outputs);
+// Without `window` it runs headless until Ctrl-C (a real card with no display).
+int runInteractive(FinderSession& simulation, const RunOutputs& outputs, bool window);
 
 struct MeasureOptions {
   double seconds = 0;

@@ -2,10 +2,11 @@
 
 #include <time.h>
 
+#include <cmath>
 #include <cstdio>
 
+#include "card_receiver.h"
 #include "dump/host_windows.h"
-#include "panel_content.h"
 
 namespace {
 int64_t unixMicroseconds() {
@@ -37,34 +38,34 @@ BarState barState(eWidget* finder, const char* name) {
 }
 }  // namespace
 
-ServedReceiver simulatedReceiver(const Simulation& simulation) {
-  const Profile& profile = simulation.receiverProfile();
-  const PanelView panel = simulation.panel();
+ServedReceiver servedReceiver(const FinderSession& session) {
+  const DesktopReceiver& room = session.receiver();
+  const PanelView panel = session.panel();
   ServedReceiver r;
   r.title = panel.title;
-  r.hasDishError = hasDish(profile);
-  r.snrUnit = shownSnrUnit(profile);
+  r.hasDishError = room.knowsPointing();
+  r.snrUnit = room.mode() == FinderMode::terrestrial ? "%" : "dB";
   r.scale.unit = r.snrUnit;
   // A receiver without a chart (the cable one's finder shows only a message) keeps the default.
   if (panel.chart) {
     const StripChartView& chart = *panel.chart;
     r.scale.minimum = chart.shownInPercent ? 0 : chart.dbMin;
     r.scale.maximum = chart.shownInPercent ? 100 : chart.dbMax;
-    r.scale.hasLockThreshold = !chart.shownInPercent;
-    r.scale.lockThreshold = chart.lockThresholdDb;
+    r.scale.hasLockThreshold = !chart.shownInPercent && !std::isnan(chart.lockThresholdDb);
+    r.scale.lockThreshold = r.scale.hasLockThreshold ? chart.lockThresholdDb : 0;
   }
   return r;
 }
 
-WebServing::WebServing(Simulation& s, ServedReceiver r)
-    : simulation(s), receiver(std::move(r)), board(receiver.scale), server(board) {
+WebServing::WebServing(FinderSession& s, ServedReceiver r)
+    : session(s), receiver(std::move(r)), board(receiver.scale), server(board) {
   server.onPeakReset = [this] { peakResetAsked.store(true); };
-  simulation.onRecorded = [this](const Reading& reading) { publish(reading); };
+  session.onRecorded = [this](const Reading& reading) { publish(reading); };
 }
 
 WebServing::~WebServing() {
   server.stop();
-  simulation.onRecorded = nullptr;
+  session.onRecorded = nullptr;
 }
 
 bool WebServing::start(const ServeAddress& address, std::string* error) {
@@ -74,7 +75,7 @@ bool WebServing::start(const ServeAddress& address, std::string* error) {
 
 void WebServing::publish(const Reading& reading) {
   if (peakResetAsked.exchange(false))
-    simulation.resetPeak();
+    session.resetPeak();
   FinderSnapshot s;
   s.reading = reading;
   s.publishedUnixUs = unixMicroseconds();
@@ -86,7 +87,7 @@ void WebServing::publish(const Reading& reading) {
     s.agcBar = barState(finder, "agc");
     s.berBar = barState(finder, "ber");
   }
-  const PeakHold& peak = simulation.peakHold();
+  const PeakHold& peak = session.peakHold();
   s.hasPeak = peak.has();
   s.peakSnr = peak.snr();
   s.peakAzimuthDeg = peak.azimuthDeg();
@@ -94,18 +95,21 @@ void WebServing::publish(const Reading& reading) {
   s.peakText = peakText(peak, receiver.snrUnit);
   s.snrUnit = receiver.snrUnit;
   s.receiver = receiver.title;
-  s.card = receiver.card;
-  s.path = receiver.path;
+  if (const auto* card = dynamic_cast<const CardReceiver*>(&session.receiver())) {
+    s.card = card->card().cardName() + ", " + card->card().adapterText();
+    s.path = card->card().pathText();
+    s.trouble = card->card().trouble();
+  }
   s.hasDishError = receiver.hasDishError;
   board.publish(std::move(s));
 }
 
-std::unique_ptr<WebServing> serveFinderPage(Simulation& simulation, const std::string& spec,
+std::unique_ptr<WebServing> serveFinderPage(FinderSession& session, const std::string& spec,
                                             std::string* error) {
   ServeAddress address;
   if (!parseServeAddress(spec, &address, error))
     return nullptr;
-  auto serving = std::make_unique<WebServing>(simulation, simulatedReceiver(simulation));
+  auto serving = std::make_unique<WebServing>(session, servedReceiver(session));
   std::string reason;
   if (!serving->start(address, &reason)) {
     *error = "\"" + spec + "\": cannot listen there: " + reason;

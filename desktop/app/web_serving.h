@@ -11,25 +11,24 @@
 #include <vector>
 
 #include "finder_server.h"
+#include "finder_session.h"
 #include "serve_address.h"
-#include "simulation.h"
 #include "snapshot_board.h"
 
 // What the page says the finder runs on, and how its chart is scaled.
 struct ServedReceiver {
-  std::string title;  // "Satellite receiver · STV0299B"
-  std::string card;   // a real card: its name and device path; empty otherwise
-  std::string path;
+  std::string title;          // the panel's: "Satellite receiver · STV0299B"
   bool hasDishError = false;  // the simulated receiver knows where its dish points
   std::string snrUnit = "dB";
   ChartScale scale;
 };
-// The simulated receiver of `simulation`, as the desktop panel describes it.
-ServedReceiver simulatedReceiver(const Simulation& simulation);
+// The receiver of `session` as the desktop panel describes it. A real card's name, reading path
+// and trouble are read again at each refresh: they change as the card is found out.
+ServedReceiver servedReceiver(const FinderSession& session);
 
 class WebServing {
  public:
-  WebServing(Simulation& simulation, ServedReceiver receiver);
+  WebServing(FinderSession& session, ServedReceiver receiver);
   // Stops the server, then stops publishing.
   ~WebServing();
   WebServing(const WebServing&) = delete;
@@ -43,7 +42,7 @@ class WebServing {
  private:
   void publish(const Reading& reading);  // GUI thread, after each refresh is recorded
 
-  Simulation& simulation;
+  FinderSession& session;
   const ServedReceiver receiver;
   SnapshotBoard board;
   FinderServer server;
@@ -53,5 +52,5 @@ class WebServing {
 
 // Parses `spec` ([ADDRESS:]PORT), serves the page there and says where to open it on standard
 // output. nullptr with a one-line reason when the address is bad or cannot be listened on.
-std::unique_ptr<WebServing> serveFinderPage(Simulation& simulation, const std::string& spec,
+std::unique_ptr<WebServing> serveFinderPage(FinderSession& session, const std::string& spec,
                                             std::string* error);

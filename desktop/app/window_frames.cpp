@@ -8,7 +8,7 @@ bool WindowFrames::screenStale() const {
   return !hasDrawn || eWidget::changeCount() != widgetChangesDrawn;
 }
 
-bool WindowFrames::stale(const Simulation& simulation, int width, int height) {
+bool WindowFrames::stale(const FinderSession& simulation, int width, int height) {
   width = std::max(1, width);
   height = std::max(1, height);
   nextPanel = simulation.panel();
@@ -17,7 +17,7 @@ bool WindowFrames::stale(const Simulation& simulation, int width, int height) {
          height != window.height();
 }
 
-const std::vector<PixelRect>& WindowFrames::draw(const Simulation& simulation, int width,
+const std::vector<PixelRect>& WindowFrames::draw(const FinderSession& simulation, int width,
                                                  int height) {
   if (!nextPanelBuilt)
     nextPanel = simulation.panel();

@@ -6,9 +6,9 @@
 
 #include <vector>
 
+#include "finder_session.h"
 #include "panel_view.h"
 #include "screen_renderer.h"
-#include "simulation.h"
 #include "window_canvas.h"
 
 class WindowFrames {
@@ -16,10 +16,10 @@ class WindowFrames {
   // True when a frame drawn now at `width` x `height` would differ from the last one: a widget
   // changed, the panel's content changed, the size is new, or nothing was drawn yet. Builds
   // the panel's content; draws nothing.
-  bool stale(const Simulation& simulation, int width, int height);
+  bool stale(const FinderSession& simulation, int width, int height);
   // Draws what changed since the last frame and returns the rectangles whose pixels differ
   // (see WindowCanvas::draw); empty when none does.
-  const std::vector<PixelRect>& draw(const Simulation& simulation, int width, int height);
+  const std::vector<PixelRect>& draw(const FinderSession& simulation, int width, int height);
 
   const WindowCanvas& canvas() const { return window; }
   // The receiver's screen as the last frame shows it.

@@ -63,8 +63,8 @@ const char* toneThreadState(const OssAudioModel& audio) {
   return audio.openDescriptors() > 0 ? "running" : "ended";
 }
 
-json dumpState(eWidget* finder, const StandInReceiver& receiver, const SimulatedDevices& devices,
-               int64_t timeMs) {
+json dumpState(eWidget* finder, const StandInReceiver& receiver, const OpenDescriptors& open,
+               const OssAudioModel& audio, int64_t timeMs) {
   json state;
   state["time_ms"] = timeMs;
   json widgets = json::array();
@@ -97,13 +97,11 @@ json dumpState(eWidget* finder, const StandInReceiver& receiver, const Simulated
 
   const StandInReceiver& rx = receiver;
   const eTransponder* tuned = rx.lastTuned();
-  state["receiver"] = {{"tuned", tuned ? transponderToJson(*tuned) : json(nullptr)},
-                       {"tune_count", rx.tuneCount()},
-                       {"save_power_count", rx.savePowerCount()},
-                       {"open_descriptors",
-                        {{"i2c", devices.i2c.openDescriptors()},
-                         {"frontend", devices.frontend.openDescriptors()},
-                         {"audio", devices.audio.openDescriptors()}}},
-                       {"tone_thread", toneThreadState(devices.audio)}};
+  state["receiver"] = {
+      {"tuned", tuned ? transponderToJson(*tuned) : json(nullptr)},
+      {"tune_count", rx.tuneCount()},
+      {"save_power_count", rx.savePowerCount()},
+      {"open_descriptors", {{"i2c", open.i2c}, {"frontend", open.frontend}, {"audio", open.audio}}},
+      {"tone_thread", toneThreadState(audio)}};
   return state;
 }

@@ -4,14 +4,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/desktop_receiver.h"
 #include "host/host.h"
 #include "host/receiver.h"
-#include "simulated_devices.h"
+#include "oss_audio_model.h"
 
 // "none" before the audio device was ever opened, "running" while it is open, "ended" once
 // opened and closed again: the tone thread holds the device for its whole life.
 const char* toneThreadState(const OssAudioModel& audio);
 
 // `finder` may be nullptr (no window yet, or no more): "window" is null and "widgets" empty.
+// `open`: the descriptors the plug-in holds on each device; `audio`: the audio device.
 nlohmann::json dumpState(eWidget* finder, const StandInReceiver& receiver,
-                         const SimulatedDevices& devices, int64_t timeMs);
+                         const OpenDescriptors& open, const OssAudioModel& audio, int64_t timeMs);

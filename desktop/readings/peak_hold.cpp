@@ -16,6 +16,14 @@ std::string peakText(const PeakHold& peak, const std::string& unit) {
   if (!peak.has())
     return "best: none yet";
   char text[96];
+  // A real card does not know where its dish points: the best reading stands alone.
+  if (std::isnan(peak.azimuthDeg())) {
+    if (unit == "%")
+      std::snprintf(text, sizeof text, "best %.0f%%", peak.snr());
+    else
+      std::snprintf(text, sizeof text, "best %.1f %s", peak.snr(), unit.c_str());
+    return text;
+  }
   if (unit == "%") {
     std::snprintf(text, sizeof text, "best %.0f%% at az %+.2f, el %+.2f", peak.snr(),
                   peak.azimuthDeg(), peak.elevationDeg());

@@ -2,6 +2,7 @@
 // The best SNR the finder has shown since the start or the last reset, and where the dish was
 // then: what a person aligning a dish goes back to.
 
+#include <cmath>
 #include <string>
 
 class PeakHold {
@@ -15,9 +16,11 @@ class PeakHold {
   double azimuthDeg() const { return azimuth; }
   double elevationDeg() const { return elevation; }
 
+  // NaN places (a real card's) compare equal, so an unchanged panel is not drawn again.
   bool operator==(const PeakHold& o) const {
+    auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
     return held == o.held &&
-           (!held || (best == o.best && azimuth == o.azimuth && elevation == o.elevation));
+           (!held || (best == o.best && same(azimuth, o.azimuth) && same(elevation, o.elevation)));
   }
 
  private:
@@ -27,6 +30,7 @@ class PeakHold {
   double elevation = 0;
 };
 
-// "best 11.8 dB at az +0.12, el -0.04" (`unit` "dB"), "best 63% at ..." (`unit` "%"), or
-// "best: none yet" before the first reading.
+// "best 11.8 dB at az +0.12, el -0.04" (`unit` "dB"), "best 63% at ..." (`unit` "%"), without
+// the place where it is not known (NaN: a real card), or "best: none yet" before the first
+// reading.
 std::string peakText(const PeakHold& peak, const std::string& unit);

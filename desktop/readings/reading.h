@@ -27,7 +27,7 @@ struct Reading {
   bool hasSnrSound = false;
   int snrSound = 0;
   bool toneOn = false;  // "Sound" is ticked and the audio device is open: the tone plays
-  // The simulated truth.
+  // The simulated truth; NaN on a real card.
   double trueSnrDb = 0;  // the signal model's SNR without the reading noise
   bool modelLocked = false;
   double azimuthDeg = 0;    // the dish's pointing error, east positive

@@ -28,8 +28,10 @@ std::string box(BoxState state) {
   return "";
 }
 
-// A value with `decimals` places after the point.
+// A value with `decimals` places after the point; empty for NaN (what the receiver does not know).
 std::string number(int decimals, double value) {
+  if (std::isnan(value))
+    return "";
   // What rounds to zero is written as 0, not -0.
   if (std::fabs(value) < 0.5 * std::pow(10.0, -decimals))
     value = 0;

@@ -6,7 +6,8 @@
 // and sync (1 ticked, 0 not, empty without the box); fec_text (the FEC box's caption);
 // snr_sound (the tone's phase step the finder set) and pitch_hz (snr_sound * 11.71875), both
 // empty where the finder has no tone; true_snr_db (the signal model's SNR without the reading
-// noise); azimuth_error_deg and elevation_error_deg (the dish's pointing error).
+// noise); azimuth_error_deg and elevation_error_deg (the dish's pointing error). The last three
+// are empty on a real card, which has no model to know them from.
 
 #include <fstream>
 #include <string>

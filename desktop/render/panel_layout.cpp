@@ -17,7 +17,12 @@ constexpr double kTextShareSideBySide = 0.5;
 constexpr double kChartShare = 0.30;
 constexpr double kChartShareWithoutPointing = 0.45;
 constexpr double kChartWidthSideBySide = 0.40;
+// Side by side, the chart and the pointing view give the text column width for a readable
+// legend, down to this share of their own.
+constexpr double kPicturesKeptSideBySide = 0.6;
 constexpr double kPointingWidthSideBySide = 0.28;
+// With the legend below it, the pointing view keeps at least this share of its side beside it.
+constexpr double kPointingKeptBelow = 0.5;
 constexpr double kSpans[] = {1, 2, 3, 5, 10, 15, 20, 30, 45, 90};
 
 double fitting(double width, int columns, double height, int lines, double largest) {
@@ -42,6 +47,72 @@ void stackText(const Area& column, double gap, const PanelMetrics& m, double tex
 
 double clampTo(double v, double lo, double hi) {
   return std::max(lo, std::min(hi, v));
+}
+
+struct LegendFit {
+  double px = 0;
+  int rows = 0;
+  int perColumn = 0;
+  bool readable() const { return rows > 0 && px >= kReadableTextPx; }
+};
+
+// The legend in `width` x `height` at up to `largest`: all of its rows in one column, else in
+// two, else fewer rows (the last left out first), whichever first is readable. In an area too
+// small for even one readable line, all rows as large as they fit.
+LegendFit fitLegend(double width, double height, const std::vector<int>& rowColumns,
+                    double largest) {
+  const int n = static_cast<int>(rowColumns.size());
+  for (int rows = n; rows >= 1; --rows) {
+    const int widest = *std::max_element(rowColumns.begin(), rowColumns.begin() + rows);
+    for (int columns = 1; columns <= std::min(2, rows); ++columns) {
+      const int perColumn = (rows + columns - 1) / columns;
+      const int across = columns * widest + (columns - 1) * kLegendGapColumns;
+      const LegendFit fit{fitting(width, across, height, perColumn, largest), rows, perColumn};
+      if (fit.readable())
+        return fit;
+    }
+  }
+  const int widest = n > 0 ? *std::max_element(rowColumns.begin(), rowColumns.end()) : 0;
+  return {fitting(width, widest, height, n, largest), n, n};
+}
+
+void placeLegend(const Area& area, const LegendFit& fit, PanelLayout* out) {
+  out->legend = area;
+  out->legendPx = fit.px;
+  out->legendRows = fit.rows;
+  out->legendPerColumn = fit.perColumn;
+  out->legend.height = std::min(area.height, fit.perColumn * kLineSpacingEm * fit.px);
+}
+
+// The space under the chart: the pointing view with the legend beside it, or, where the
+// legend beside it would be unreadable or lose rows, the legend across the whole width below
+// a smaller pointing view.
+void layoutPointingAndLegend(const Area& rest, double gap, const PanelMetrics& m, double largest,
+                             PanelLayout* out) {
+  const double side = std::min(rest.height, 0.5 * rest.width);
+  const double besideX = rest.x + side + gap;
+  const Area beside{besideX, rest.y, std::max(0.0, rest.right() - besideX), rest.height};
+  const LegendFit fitBeside = fitLegend(beside.width, beside.height, m.legendRowColumns, largest);
+  const int all = static_cast<int>(m.legendRowColumns.size());
+  if (!fitBeside.readable() || fitBeside.rows < all) {
+    // As large as it fits with the pointing view as large as beside it; else just readable,
+    // the pointing view keeping as much as it can.
+    LegendFit fitBelow =
+        fitLegend(rest.width, std::max(0.0, rest.height - gap - side), m.legendRowColumns, largest);
+    if (!fitBelow.readable() || fitBelow.rows < all) {
+      const double room = rest.height - gap - kPointingKeptBelow * side;
+      fitBelow = fitLegend(rest.width, std::max(0.0, room), m.legendRowColumns, kReadableTextPx);
+    }
+    if (fitBelow.readable() && (!fitBeside.readable() || fitBelow.rows > fitBeside.rows)) {
+      const double lines = fitBelow.perColumn * kLineSpacingEm * fitBelow.px;
+      const double below = std::min(rest.width, rest.height - lines - gap);
+      out->pointing = {rest.x + (rest.width - below) / 2, rest.y, below, below};
+      placeLegend({rest.x, out->pointing.bottom() + gap, rest.width, lines}, fitBelow, out);
+      return;
+    }
+  }
+  out->pointing = {rest.x, rest.y, side, side};
+  placeLegend(beside, fitBeside, out);
 }
 }  // namespace
 
@@ -76,10 +147,10 @@ PanelMetrics panelMetrics(const PanelView& view) {
   m.textColumns = static_cast<int>(columns);
   m.legendLines = static_cast<int>(view.legend.size());
   const int keys = legendKeyColumns(view);
-  size_t legendColumns = 0;
-  for (const LegendRow& row : view.legend)
-    legendColumns = std::max(legendColumns, keys + displayedColumns(row.action));
-  m.legendColumns = static_cast<int>(legendColumns);
+  for (const LegendRow& row : view.legend) {
+    m.legendRowColumns.push_back(keys + static_cast<int>(displayedColumns(row.action)));
+    m.legendColumns = std::max(m.legendColumns, m.legendRowColumns.back());
+  }
   m.chart = view.chart.has_value();
   m.pointing = view.pointing.has_value();
   return m;
@@ -94,13 +165,26 @@ PanelLayout layoutPanel(const Area& panel, const PanelMetrics& m) {
   const bool pictures = m.chart || m.pointing;
 
   if (pictures && inner.width >= kSideBySide * inner.height) {
-    const double side =
-        m.pointing ? std::min(inner.height, kPointingWidthSideBySide * inner.width) : 0;
-    const double chartWidth = m.chart ? kChartWidthSideBySide * inner.width : 0;
+    double side = m.pointing ? std::min(inner.height, kPointingWidthSideBySide * inner.width) : 0;
+    double chartWidth = m.chart ? kChartWidthSideBySide * inner.width : 0;
     const int gaps = (m.chart ? 1 : 0) + (m.pointing ? 1 : 0);
+    const double picturesWidth = side + chartWidth;
+    // The legend at a readable size needs this width: the pictures give it up alike, where
+    // they keep at least kPicturesKeptSideBySide of their width with it.
+    const double readableWidth = m.legendColumns * kMonoAdvanceEm * kReadableTextPx;
+    const double needed = readableWidth - (inner.width - picturesWidth - gaps * margin);
+    const double kept = picturesWidth > 0 ? 1 - needed / picturesWidth : 1;
+    if (needed > 0 && kept >= kPicturesKeptSideBySide) {
+      side *= kept;
+      chartWidth *= kept;
+    }
     const Area column{inner.x, inner.y,
                       std::max(0.0, inner.width - side - chartWidth - gaps * margin), inner.height};
     stackText(column, margin, m, kTextShareSideBySide, &out);
+    placeLegend(out.legend,
+                fitLegend(out.legend.width, out.legend.height, m.legendRowColumns,
+                          std::max(out.textPx, kReadableTextPx)),
+                &out);
     double x = column.right() + margin;
     if (m.chart) {
       out.chart = {x, inner.y, chartWidth, inner.height};
@@ -108,27 +192,34 @@ PanelLayout layoutPanel(const Area& panel, const PanelMetrics& m) {
     }
     if (m.pointing)
       out.pointing = {x, inner.y + (inner.height - side) / 2, side, side};
-  } else {
-    stackText(inner, margin, m, pictures ? kTextShare : 1.0, &out);
-    double top = out.text.bottom() + margin;
-    if (m.chart) {
-      const double share = m.pointing ? kChartShare : kChartShareWithoutPointing;
-      out.chart = {inner.x, top, inner.width, share * inner.height};
-      top = out.chart.bottom() + margin;
-    }
-    const Area rest{inner.x, top, inner.width, std::max(0.0, inner.bottom() - top)};
-    out.legend = rest;
-    if (m.pointing) {
-      const double side = std::min(rest.height, 0.5 * rest.width);
-      out.pointing = {rest.x, rest.y, side, side};
-      const double legendX = out.pointing.right() + margin;
-      out.legend = {legendX, rest.y, std::max(0.0, rest.right() - legendX), rest.height};
-    }
+    return out;
   }
-  out.legendPx = std::min(out.textPx, fitting(out.legend.width, m.legendColumns, out.legend.height,
-                                              m.legendLines, kLargestTextPx));
-  out.legend.height = std::min(out.legend.height, m.legendLines * kLineSpacingEm * out.legendPx);
+
+  stackText(inner, margin, m, pictures ? kTextShare : 1.0, &out);
+  const double largest = std::max(out.textPx, kReadableTextPx);
+  double top = out.text.bottom() + margin;
+  if (m.chart) {
+    const double share = m.pointing ? kChartShare : kChartShareWithoutPointing;
+    out.chart = {inner.x, top, inner.width, share * inner.height};
+    top = out.chart.bottom() + margin;
+  }
+  const Area rest{inner.x, top, inner.width, std::max(0.0, inner.bottom() - top)};
+  if (m.pointing) {
+    layoutPointingAndLegend(rest, margin, m, largest, &out);
+  } else {
+    placeLegend(rest, fitLegend(rest.width, rest.height, m.legendRowColumns, largest), &out);
+  }
   return out;
+}
+
+Area legendLine(const PanelLayout& layout, int row) {
+  const int perColumn = std::max(1, layout.legendPerColumn);
+  const int columns = layout.legendRows > perColumn ? 2 : 1;
+  const double gap = (columns - 1) * kLegendGapColumns * kMonoAdvanceEm * layout.legendPx;
+  const double width = (layout.legend.width - gap) / columns;
+  const double line = kLineSpacingEm * layout.legendPx;
+  return {layout.legend.x + (row / perColumn) * (width + gap),
+          layout.legend.y + (row % perColumn) * line, width, line};
 }
 
 double pointingSpanDeg(double errorDeg, double beamwidthDeg) {
@@ -168,9 +259,8 @@ ChartGeometry chartGeometry(const Area& area, bool pitchLane) {
 }
 
 double chartX(const ChartGeometry& g, const StripChartView& view, double timeMs) {
-  const double span = view.toMs - view.fromMs;
-  const double share = span > 0 ? (timeMs - view.fromMs) / span : 1;
-  return g.plot.x + clampTo(share, 0, 1) * g.plot.width;
+  const double age = view.spanMs > 0 ? (view.nowMs - timeMs) / view.spanMs : 0;
+  return g.plot.right() - clampTo(age, 0, 1) * g.plot.width;
 }
 
 double chartDbY(const ChartGeometry& g, const StripChartView& view, double db) {

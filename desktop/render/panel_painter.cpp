@@ -80,12 +80,14 @@ void paintText(cairo_t* cr, const PanelView& view, const PanelLayout& layout) {
   const double lpx = layout.legendPx;
   mono(cr, lpx);
   const int keys = legendKeyColumns(view);
-  for (size_t i = 0; i < view.legend.size(); ++i) {
-    const double baseline = baselineOf(cr, layout.legend, lpx, static_cast<int>(i));
+  const int shown = std::min(layout.legendRows, static_cast<int>(view.legend.size()));
+  for (int i = 0; i < shown; ++i) {
+    const Area line = legendLine(layout, i);
+    const double baseline = baselineOf(cr, line, lpx, 0);
     color(cr, PanelColor::key);
-    textAt(cr, layout.legend.x, baseline, lpx, 0, view.legend[i].keys);
+    textAt(cr, line.x, baseline, lpx, 0, view.legend[i].keys);
     color(cr, PanelColor::text);
-    textAt(cr, layout.legend.x, baseline, lpx, keys, view.legend[i].action);
+    textAt(cr, line.x, baseline, lpx, keys, view.legend[i].action);
   }
 }
 
@@ -134,8 +136,10 @@ void paintChart(cairo_t* cr, const StripChartView& view, const Area& area) {
   keySwatch(cr, x, header, px, PanelColor::shownTrace, view.shownInPercent ? "shown %" : "shown",
             &step);
   x += step;
-  keySwatch(cr, x, header, px, PanelColor::trueTrace, "true", &step);
-  x += step;
+  if (view.hasTruth) {
+    keySwatch(cr, x, header, px, PanelColor::trueTrace, "true", &step);
+    x += step;
+  }
   keySwatch(cr, x, header, px, PanelColor::lockShade, "lock", &step);
   x += step;
   if (view.hasPitchLane)
@@ -144,16 +148,22 @@ void paintChart(cairo_t* cr, const StripChartView& view, const Area& area) {
   auto X = [&](double t) { return chartX(g, view, t); };
   auto dbY = [&](double db) { return chartDbY(g, view, db); };
 
-  // Lock shading, from each locked refresh to the next one.
+  // Lock shading, from each locked refresh to the next one (the newest: to now), within the
+  // plot: the newest stands at its right edge.
+  cairo_save(cr);
+  cairo_rectangle(cr, g.plot.x, g.plot.y, g.plot.width, g.plot.height);
+  cairo_clip(cr);
   color(cr, PanelColor::lockShade);
   for (size_t i = 0; i < view.points.size(); ++i) {
     if (!view.points[i].locked)
       continue;
     const double from = X(view.points[i].timeMs);
-    const double to = i + 1 < view.points.size() ? X(view.points[i + 1].timeMs) : X(view.toMs);
-    cairo_rectangle(cr, from, g.plot.y, std::max(1.0, to - from), g.plot.height);
+    const double to = i + 1 < view.points.size() ? X(view.points[i + 1].timeMs) : X(view.nowMs);
+    cairo_rectangle(cr, std::min(from, g.plot.right() - 1), g.plot.y, std::max(1.0, to - from),
+                    g.plot.height);
   }
   cairo_fill(cr);
+  cairo_restore(cr);
 
   // Grid and axes: every 5 dB on the left, percent on the right, seconds below.
   cairo_set_line_width(cr, 1);
@@ -175,10 +185,10 @@ void paintChart(cairo_t* cr, const StripChartView& view, const Area& area) {
     }
   }
   const double footer = area.bottom() - 0.35 * px;
-  const double spanS = (view.toMs - view.fromMs) / 1000;
+  const double spanS = view.spanMs / 1000;
   for (double back : {spanS, spanS / 2}) {
     const std::string text = eString::sprintf("-%.0f s", back);
-    const double at = X(view.toMs - back * 1000);
+    const double at = X(view.nowMs - back * 1000);
     textAt(cr, at - text.size() * kMonoAdvanceEm * px / 2, footer, px, 0, text);
   }
   textAt(cr, g.plot.right() - 3 * kMonoAdvanceEm * px, footer, px, 0, "now");

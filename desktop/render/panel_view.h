@@ -17,7 +17,8 @@ struct PanelRow {
   bool operator==(const PanelRow& o) const { return label == o.label && value == o.value; }
 };
 
-// One line of the key legend ("W A S D", "move the dish").
+// One line of the key legend ("W A S D", "move the dish"). A panel lists them most needed
+// first: where not all fit at a readable size, the last ones are left out.
 struct LegendRow {
   std::string keys;
   std::string action;
@@ -25,23 +26,26 @@ struct LegendRow {
 };
 
 // The strip chart: SNR over the last minute, lock shaded, and the tone's pitch in a lane below.
+// A reading stands at its age: the right edge is now, the left edge `spanMs` before it.
 struct StripChartView {
-  double fromMs = 0;    // host time at the left edge
-  double toMs = 60000;  // host time at the right edge (now)
-  double dbMin = 0;     // the SNR axis, dB
+  double nowMs = 0;       // host time at the right edge
+  double spanMs = 60000;  // from the left edge to the right
+  double dbMin = 0;       // the SNR axis, dB
   double dbMax = 15;
   double lockThresholdDb = std::nan("");  // drawn as a dashed line; NaN: none
   // The finder shows its SNR in percent (terrestrial): that trace gets its own 0..100 scale.
   bool shownInPercent = false;
   bool hasPitchLane = false;        // the finder has a tone
+  bool hasTruth = true;             // the receiver knows the true SNR (the simulated one)
   double pitchMaxHz = 2250;         // the pitch lane's top
   std::vector<SignalPoint> points;  // oldest first
 
   bool operator==(const StripChartView& o) const {
     auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
-    return fromMs == o.fromMs && toMs == o.toMs && dbMin == o.dbMin && dbMax == o.dbMax &&
+    return nowMs == o.nowMs && spanMs == o.spanMs && dbMin == o.dbMin && dbMax == o.dbMax &&
            same(lockThresholdDb, o.lockThresholdDb) && shownInPercent == o.shownInPercent &&
-           hasPitchLane == o.hasPitchLane && pitchMaxHz == o.pitchMaxHz && points == o.points;
+           hasPitchLane == o.hasPitchLane && hasTruth == o.hasTruth && pitchMaxHz == o.pitchMaxHz &&
+           points == o.points;
   }
 };
 

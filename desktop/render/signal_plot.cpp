@@ -159,6 +159,14 @@ PlotRanges plotRanges(const std::vector<SignalPoint>& points, const PlotOptions&
     rangeOf(p.elevationDeg, &degLo, &degHi);
   }
   rangeOf(options.lockThresholdDb, &dbLo, &dbHi);
+  if (!std::isfinite(dbLo)) {
+    dbLo = 0;
+    dbHi = 15;
+  }
+  if (!std::isfinite(degLo)) {
+    degLo = -1;
+    degHi = 1;
+  }
   r.dbMin = std::floor((dbLo - 0.5) / 5) * 5;
   r.dbMax = std::ceil((dbHi + 0.5) / 5) * 5;
   r.pitchMaxHz = std::max(500.0, std::ceil((hzHi + 50) / 500) * 500);
@@ -238,9 +246,11 @@ Image renderSignalPlot(const std::vector<SignalPoint>& points, const PlotOptions
   double legendX = g.snr.x + g.snr.width * 0.45;
   const double legendY = g.snr.y - 0.6 * px;
   legendEntry(cr, &legendX, legendY, PlotColor::shown, "shown", px);
-  legendEntry(cr, &legendX, legendY, PlotColor::trueSnr, "true", px);
+  if (options.hasTruth)
+    legendEntry(cr, &legendX, legendY, PlotColor::trueSnr, "true", px);
   legendEntry(cr, &legendX, legendY, PlotColor::lock, "lock", px);
-  legendEntry(cr, &legendX, legendY, PlotColor::threshold, "lock threshold", px);
+  if (!std::isnan(options.lockThresholdDb))
+    legendEntry(cr, &legendX, legendY, PlotColor::threshold, "lock threshold", px);
 
   // The pitch of the tone, where one played.
   auto pitchX = [&](double t) { return plotX(g.pitch, r, t); };
@@ -258,7 +268,9 @@ Image renderSignalPlot(const std::vector<SignalPoint>& points, const PlotOptions
   auto degY = [&](double v) { return plotY(g.dish, v, r.degMin, r.degMax); };
   const double degSpan = r.degMax - r.degMin;
   frame(cr, g.dish, r.degMin, r.degMax, degSpan > 10 ? 5 : (degSpan > 4 ? 2 : 1), "\xC2\xB0",
-        "Dish pointing error (degrees)", px);
+        options.hasTruth ? "Dish pointing error (degrees)"
+                         : "Dish pointing error: not known on a real card",
+        px);
   timeAxis(cr, g.dish, r, px);
   cairo_set_line_width(cr, 6);
   color(cr, PlotColor::azimuth);

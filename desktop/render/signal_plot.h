@@ -17,6 +17,9 @@ struct PlotOptions {
   std::string title = "vevovuvado-desktop: the readings of the run";
   bool shownInPercent = false;            // the finder showed its SNR in percent (terrestrial)
   double lockThresholdDb = std::nan("");  // drawn dashed; NaN: none
+  // The receiver knows the true SNR and where the dish points (the simulated one); a real
+  // card does not, and its plot says so instead of drawing empty traces.
+  bool hasTruth = true;
   int width = 1000;
   int height = 760;
 };

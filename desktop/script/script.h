@@ -53,3 +53,8 @@ bool parseScript(const std::string& text, const std::string& source, Script* scr
 // Reads the file at `path` (a regular file of at most 16 MiB, see readInputFile); a file that
 // cannot be read is reported as "<path>: <problem>".
 bool loadScript(const std::string& path, Script* script, std::string* error);
+
+// A real card has no model behind it: "dish", "reg", "unreg", "frontend" and "fault" act on the
+// simulated receiver only. Returns false with `error` set to "<source>:<line>: <problem>" for
+// the first such command.
+bool checkScriptForRealCard(const Script& script, const std::string& source, std::string* error);

@@ -252,3 +252,33 @@ bool loadScript(const std::string& path, Script* script, std::string* error) {
   std::string text;
   return readInputFile(path, &text, error) && parseScript(text, path, script, error);
 }
+
+bool checkScriptForRealCard(const Script& script, const std::string& source, std::string* error) {
+  using Kind = ScriptCommand::Kind;
+  for (const ScriptCommand& c : script.commands) {
+    const char* name = nullptr;
+    switch (c.kind) {
+      case Kind::dish:
+        name = "dish";
+        break;
+      case Kind::reg:
+        name = "reg";
+        break;
+      case Kind::unreg:
+        name = "unreg";
+        break;
+      case Kind::frontend:
+        name = "frontend";
+        break;
+      case Kind::fault:
+        name = "fault";
+        break;
+      default:
+        continue;
+    }
+    *error = source + ":" + std::to_string(c.line) + ": \"" + name +
+             "\" acts on the simulated receiver; a real card has no model to move or pin";
+    return false;
+  }
+  return true;
+}

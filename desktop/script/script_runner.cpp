@@ -70,6 +70,40 @@ void ScriptRunner::checkAllRan() {
             ": not run: the finder closed before this line";
 }
 
+bool ScriptRunner::actOnSimulation(const ScriptCommand& c, std::string* problem) {
+  using Kind = ScriptCommand::Kind;
+  SignalModel* model = target.simulatedSignal();
+  SimulatedDevices* devices = target.simulatedDeviceModels();
+  if (!model || !devices) {
+    *problem = "a real card has no model to move or pin: this works on the simulated receiver";
+    return false;
+  }
+  switch (c.kind) {
+    case Kind::dish:
+      model->setPointingError(c.azimuth, c.elevation);
+      break;
+    case Kind::reg:
+      model->pinRegisters(c.address, c.reg, c.bytes);
+      break;
+    case Kind::unreg:
+      model->unpinRegisters(c.address, c.reg);
+      break;
+    case Kind::frontend:
+      if (c.field == "if") {
+        model->pinFrontendFrequency(static_cast<uint32_t>(c.number));
+      } else {
+        model->pinReading(readingNamed(c.field), static_cast<long>(c.number));
+      }
+      break;
+    case Kind::fault:
+      faultNamed(deviceNamed(*devices, c.field)->faults, c.operation)->store(c.on);
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
 bool ScriptRunner::execute(const ScriptCommand& c, eMainloop& loop, std::string* problem) {
   switch (c.kind) {
     case Kind::wait:
@@ -114,24 +148,11 @@ bool ScriptRunner::execute(const ScriptCommand& c, eMainloop& loop, std::string*
       return true;
     }
     case Kind::dish:
-      target.signalModel().setPointingError(c.azimuth, c.elevation);
-      return true;
     case Kind::reg:
-      target.signalModel().pinRegisters(c.address, c.reg, c.bytes);
-      return true;
     case Kind::unreg:
-      target.signalModel().unpinRegisters(c.address, c.reg);
-      return true;
     case Kind::frontend:
-      if (c.field == "if") {
-        target.signalModel().pinFrontendFrequency(static_cast<uint32_t>(c.number));
-      } else {
-        target.signalModel().pinReading(readingNamed(c.field), static_cast<long>(c.number));
-      }
-      return true;
     case Kind::fault:
-      faultNamed(deviceNamed(target.simulatedDevices(), c.field)->faults, c.operation)->store(c.on);
-      return true;
+      return actOnSimulation(c, problem);
     case Kind::dump:
       return target.writeDump(c.path, problem);
     case Kind::png:

@@ -39,10 +39,12 @@ struct FinderSnapshot {
   std::string peakText;  // as the desktop panel says it
   std::string snrUnit;
   // What the finder runs on: a title ("Satellite receiver · STV0299B"), and on a real card its
-  // name and device path (empty on the simulated receiver).
+  // name and adapter, the path its readings take to the finder ("statistics in dB") and what is
+  // wrong with it now (all empty on the simulated receiver, `trouble` while all is well).
   std::string receiver;
   std::string card;
   std::string path;
+  std::string trouble;
   // The simulated receiver knows the dish's pointing error (in the reading); a real card not.
   bool hasDishError = false;
 };

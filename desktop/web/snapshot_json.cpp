@@ -129,7 +129,10 @@ std::string readingEvent(const FinderSnapshot& s, uint64_t sequence) {
   } else {
     j["tone"] = nullptr;
   }
-  j["receiver"] = {{"title", s.receiver}, {"card", text(s.card)}, {"path", text(s.path)}};
+  j["receiver"] = {{"title", s.receiver},
+                   {"card", text(s.card)},
+                   {"path", text(s.path)},
+                   {"trouble", text(s.trouble)}};
   if (s.hasDishError) {
     j["dish"] = {{"azimuth_error_deg", rounded(s.reading.azimuthDeg, 3)},
                  {"elevation_error_deg", rounded(s.reading.elevationDeg, 3)},

@@ -1,8 +1,12 @@
 #include "emainloop.h"
 
+#include <poll.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
+#include <ctime>
 #include <thread>
 
 #include "ewidget.h"
@@ -70,6 +74,17 @@ void eMainloop::cancel(uint64_t id) {
   deferred.erase(std::remove_if(deferred.begin(), deferred.end(),
                                 [id](const Deferred& d) { return d.id == id; }),
                  deferred.end());
+}
+
+uint64_t eMainloop::watch(int fd, short events, std::function<void(short revents)> fn) {
+  watches.push_back({nextId, fd, events, std::move(fn)});
+  return nextId++;
+}
+
+void eMainloop::unwatch(uint64_t id) {
+  watches.erase(
+      std::remove_if(watches.begin(), watches.end(), [id](const Watch& w) { return w.id == id; }),
+      watches.end());
 }
 
 int64_t eMainloop::nextDue() const {
@@ -153,7 +168,7 @@ void eMainloop::advance(long ms) {
         break;
       const int64_t until = std::min(nextDue(), target);
       if (until > current)
-        std::this_thread::sleep_for(std::chrono::microseconds(until - current));
+        sleepOnWatches(until - current);
     }
     processDue();
     return;
@@ -273,6 +288,10 @@ constexpr int64_t kInputWaitMarginUs = 2000;
 // That costs up to this much of a core's time per timer: with the finder's 4 refreshes a
 // second, under 1 %.
 constexpr int64_t kSpinBeforeTimerUs = 2000;
+// The input driver waits on its own events (the window system's), not on the watched
+// descriptors: while there are any, it waits in slices this long and the descriptors are looked
+// at between them. A frontend's lock is then seen within this much, which a person never notices.
+constexpr int64_t kWatchSliceUs = 10000;
 }  // namespace
 
 bool eInputDriver::waitForInput(int64_t us) {
@@ -281,13 +300,55 @@ bool eInputDriver::waitForInput(int64_t us) {
   return false;
 }
 
+bool eMainloop::sleepOnWatches(int64_t us) {
+  if (watches.empty()) {
+    if (us > 0)
+      std::this_thread::sleep_for(std::chrono::microseconds(us));
+    return false;
+  }
+  std::vector<pollfd> fds;
+  std::vector<uint64_t> ids;
+  for (const Watch& w : watches) {
+    fds.push_back({w.fd, w.events, 0});
+    ids.push_back(w.id);
+  }
+  const int64_t wait = std::max<int64_t>(0, us);
+  const timespec timeout{static_cast<time_t>(wait / 1000000),
+                         static_cast<long>(wait % 1000000) * 1000};
+  const int ready = ppoll(fds.data(), fds.size(), &timeout, nullptr);
+  if (ready <= 0)
+    return false;
+  // A watch may unwatch itself or others, or add new ones: each is looked up again by its id.
+  bool called = false;
+  for (size_t i = 0; i < fds.size(); ++i) {
+    if (fds[i].revents == 0)
+      continue;
+    auto it = std::find_if(watches.begin(), watches.end(),
+                           [&](const Watch& w) { return w.id == ids[i]; });
+    if (it == watches.end())
+      continue;
+    std::function<void(short)> fn = it->fn;
+    if (fds[i].revents & POLLNVAL)
+      watches.erase(it);
+    fn(fds[i].revents);
+    called = true;
+  }
+  return called;
+}
+
 void eMainloop::sleepUntilRealUs(int64_t us, bool spinLast) {
   // Against the steady clock's own time line, so a late wake-up does not add to the next sleep.
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::time_point(std::chrono::microseconds(realStartUs + us));
   const auto wake = spinLast ? deadline - std::chrono::microseconds(kSpinBeforeTimerUs) : deadline;
-  while (Clock::now() < wake)
-    std::this_thread::sleep_until(wake);
+  for (auto t = Clock::now(); t < wake; t = Clock::now()) {
+    if (watches.empty()) {
+      std::this_thread::sleep_until(wake);
+    } else if (sleepOnWatches(
+                   std::chrono::duration_cast<std::chrono::microseconds>(wake - t).count())) {
+      return;
+    }
+  }
   while (Clock::now() < deadline)
     std::this_thread::yield();
 }
@@ -299,11 +360,24 @@ void eMainloop::waitForWork(int64_t untilUs) {
     return;
   }
   processDue();
-  const int64_t due = std::min(nextDue(), untilUs);
-  const int64_t inputWait = due - kInputWaitMarginUs - realNowUs();
-  if (inputWait > 0 && inputDriver && inputDriver->waitForInput(inputWait)) {
+  if (!watches.empty() && sleepOnWatches(0)) {
     processDue();
     return;
+  }
+  const int64_t due = std::min(nextDue(), untilUs);
+  const int64_t inputWait = due - kInputWaitMarginUs - realNowUs();
+  if (inputWait > 0 && inputDriver) {
+    const bool sliced = !watches.empty() && inputWait > kWatchSliceUs;
+    if (inputDriver->waitForInput(sliced ? kWatchSliceUs : inputWait)) {
+      processDue();
+      return;
+    }
+    // Back to the caller, which waits again: it may have something to do at this point anyway.
+    if (sliced) {
+      sleepOnWatches(0);
+      processDue();
+      return;
+    }
   }
   // Coarse timers and the caller's limits (its next frame, a look at its flags) need no such
   // precision.

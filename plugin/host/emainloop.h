@@ -5,8 +5,9 @@
 //    jumps from one due timer or sleeping thread's wake time to the next, handing time over
 //    exactly to the other threads that sleep on it (esleepers.h), so runs are deterministic
 //    and never sleep;
-//  - real time (interactive simulator): advance() sleeps until timers are due, and
-//    waitForWork() until the next timer, a limit of the caller's or input, whichever is first.
+//  - real time (interactive simulator, a real card): advance() sleeps until timers are due,
+//    and waitForWork() until the next timer, a limit of the caller's, input or a watched
+//    descriptor, whichever is first.
 // When a modal loop has no key to deliver it asks the input driver to act (send keys, let time
 // pass); without a driver a modal loop closes at once, so nothing can hang.
 
@@ -97,6 +98,16 @@ class eMainloop {
   uint64_t callLater(long ms, std::function<void()> fn);
   void cancel(uint64_t id);
 
+  // Real time: calls `fn` on the GUI thread with what poll() returned when `fd` polls ready for
+  // `events` (POLLIN, POLLPRI, ...), while the loop sleeps in waitForWork() or advance(); a
+  // closed descriptor (POLLNVAL) is reported once and then forgotten. The loop reports a
+  // descriptor each time it looks while it stays ready, so `fn` must take what made it ready
+  // (read the event) or unwatch it. Returns an id for unwatch(); `fn` may unwatch itself.
+  // Virtual time never looks at descriptors: whatever is behind them, a test drives itself.
+  uint64_t watch(int fd, short events, std::function<void(short revents)> fn);
+  void unwatch(uint64_t id);
+  size_t watchCount() const { return watches.size(); }
+
   // Lets `ms` milliseconds pass: timers and deferred calls fire in time order on this thread.
   // In virtual time every thread sleeping on the clock whose wake time comes runs in turn, at
   // that time and alone, and advance() returns only once each has slept again or ended; at
@@ -149,12 +160,21 @@ class eMainloop {
     bool done;
     int result;
   };
+  struct Watch {
+    uint64_t id;
+    int fd;
+    short events;
+    std::function<void(short)> fn;
+  };
 
   void addTimer(eTimer* timer);
   void removeTimer(eTimer* timer);
-  // Real time: returns at loop time `us`; with `spinLast`, waits the last stretch without
-  // sleeping.
+  // Real time: returns at loop time `us`, or earlier once a watched descriptor was reported;
+  // with `spinLast`, waits the last stretch without sleeping.
   void sleepUntilRealUs(int64_t us, bool spinLast);
+  // Real time: sleeps for `us` (0: only looks), waking for the watched descriptors, and calls
+  // the watches of those that are ready. True when it called any.
+  bool sleepOnWatches(int64_t us);
   // The earliest due time of timers and deferred calls, or INT64_MAX.
   int64_t nextDue() const;
   // The same without the coarse timers.
@@ -170,6 +190,7 @@ class eMainloop {
   eInputDriver* inputDriver = nullptr;
   std::vector<eTimer*> timers;
   std::vector<Deferred> deferred;
+  std::vector<Watch> watches;
   uint64_t nextOrder = 1;
   uint64_t nextId = 1;
   std::deque<eKey> keys;

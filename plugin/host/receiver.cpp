@@ -113,6 +113,17 @@ int StandInReceiver::tune(eTransponder* tp) {
   lastTune = tp;
   if (onTune)
     onTune(*tp);
+  if (tuner) {
+    std::weak_ptr<StandInReceiver*> receiver = self;
+    tuner->tune(*tp, [receiver, tp](int error) {
+      if (const auto alive = receiver.lock()) {
+        StandInReceiver* rx = *alive;
+        ++rx->tunedInReports;
+        rx->frontend.tunedIn.emit(tp, error);
+      }
+    });
+    return 0;
+  }
   if (eApp) {
     const int error = tuneError;
     const uint64_t report = ++reportsMade;
@@ -199,6 +210,8 @@ unsigned eFrontend::Status() {
 }
 int eFrontend::savePower() {
   ++receiver->savePowers;
+  if (receiver->tuner)
+    receiver->tuner->savePower();
   return 0;
 }
 

@@ -8,10 +8,25 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "edvb.h"
 #include "repeatable_memory.h"
+
+// A real frontend behind the stand-in (a DVB card on a PC): what tunes and powers down when the
+// plug-in asks the host to. The host's own records stay the stand-in's.
+class eTuner {
+ public:
+  virtual ~eTuner() = default;
+  // Starts tuning to `tp` and returns at once, so the GUI thread never waits for the card.
+  // `report` is called once, later, on the GUI thread from the main loop: 0 when the frontend
+  // locked, otherwise a negative errno (-ETIMEDOUT when it did not lock in time). A later tune()
+  // or savePower() replaces a tune in progress, whose report then never comes.
+  virtual void tune(const eTransponder& tp, std::function<void(int error)> report) = 0;
+  // Powers down what the frontend feeds (the LNB) and drops a tune in progress.
+  virtual void savePower() = 0;
+};
 
 class StandInReceiver {
  public:
@@ -55,7 +70,15 @@ class StandInReceiver {
   };
   FixedReadings& fixedReadings() { return fixed; }
 
-  // How long a tune takes before the tuned-in report, and the error code it carries.
+  // A real frontend that tune() and savePower() reach, or nullptr (the default): then a tune
+  // is reported after the tune delay below with the error set here, and nothing is powered
+  // down. The tuner must outlive its use here; reports it makes after this receiver is gone
+  // are dropped.
+  void setTuner(eTuner* t) { tuner = t; }
+  eTuner* currentTuner() const { return tuner; }
+
+  // Without a tuner: how long a tune takes before the tuned-in report, and the error code it
+  // carries.
   void setTuneDelayMs(long ms) { tuneDelayMs = ms; }
   void setTuneError(int error) { tuneError = error; }
   // Called at each tune with the transponder asked for (the simulator's signal model).
@@ -65,7 +88,7 @@ class StandInReceiver {
   int tuneCount() const { return tunes; }
   int savePowerCount() const { return savePowers; }
   int tunedInCount() const { return tunedInReports; }
-  // Tuned-in reports still to come.
+  // Tuned-in reports still to come (without a tuner).
   size_t pendingTunedInCount() const { return pendingReports.size(); }
   // The transponder of the last tune call, or nullptr.
   const eTransponder* lastTuned() const { return lastTune; }
@@ -101,6 +124,9 @@ class StandInReceiver {
   std::list<eTransponder> serviceTransponders;
   bool serviceAvailable = true;
   eFrontendSource* frontendSource = nullptr;
+  eTuner* tuner = nullptr;
+  // What a tuner's report holds on to: gone with this receiver, so a late report is dropped.
+  std::shared_ptr<StandInReceiver*> self = std::make_shared<StandInReceiver*>(this);
   FixedReadings fixed;
   long tuneDelayMs = 300;
   int tuneError = 0;

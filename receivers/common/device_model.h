@@ -30,9 +30,15 @@ class DeviceModel {
   // Descriptors open now, and opened in all.
   int openDescriptors() const { return openNow.load(); }
   int opensInAll() const { return opens.load(); }
+  // The seam that hands out the descriptors counts them: after a successful open(), and after
+  // close().
+  void countOpened() {
+    ++openNow;
+    ++opens;
+  }
+  void countClosed() { --openNow; }
 
- protected:
-  friend class SimulatedDevices;
+ private:
   std::atomic<int> openNow{0};
   std::atomic<int> opens{0};
 };

@@ -9,3 +9,15 @@
 // when it was the system calls); nullptr restores the system calls. The caller keeps ownership
 // and must keep the object alive while it is installed. Safe from any thread.
 DeviceSeam* installDevices(DeviceSeam* seam);
+
+// Installs a seam for the lifetime of the guard, and puts back what was installed before.
+class InstalledSeam {
+ public:
+  explicit InstalledSeam(DeviceSeam& d) : previous(installDevices(&d)) {}
+  ~InstalledSeam() { installDevices(previous); }
+  InstalledSeam(const InstalledSeam&) = delete;
+  InstalledSeam& operator=(const InstalledSeam&) = delete;
+
+ private:
+  DeviceSeam* previous;
+};

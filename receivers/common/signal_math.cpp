@@ -75,12 +75,20 @@ uint16_t errorCount(double marginDb) {
   return static_cast<uint16_t>(std::lround(65535.0 * std::pow(10.0, -marginDb / 1.25)));
 }
 
+uint8_t statusBits(bool carrierLock, bool fecLock, bool sync, int codeRateIndex) {
+  unsigned byte = 0;
+  if (carrierLock)
+    byte |= 0x80;
+  if (fecLock)
+    byte |= 0x10 | (static_cast<unsigned>(codeRateIndex) & 7);
+  if (sync)
+    byte |= 0x08;
+  return static_cast<uint8_t>(byte);
+}
+
 uint8_t statusByte(bool locked, double marginDb, int codeRateIndex) {
-  if (!locked)
-    return 0;
-  if (marginDb < kSyncMarginDb)
-    return 0x80;
-  return static_cast<uint8_t>(0x80 | 0x10 | 0x08 | (codeRateIndex & 7));
+  const bool synced = locked && marginDb >= kSyncMarginDb;
+  return statusBits(locked, synced, synced, codeRateIndex);
 }
 
 int codeRateIndex(DemodChip chip, int fec) {

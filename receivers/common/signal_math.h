@@ -37,6 +37,9 @@ int16_t carrierOffsetValue(double offsetKHz, double clockKHz);
 // a tenth for each 1.25 dB above it, 0 once it rounds away.
 uint16_t errorCount(double marginDb);
 
+// The satellite demodulators' status byte from its bits: carrier lock bit 7, FEC bit 4, sync
+// bit 3, each as given; the code-rate index in bits 2..0 with FEC only.
+uint8_t statusBits(bool carrierLock, bool fecLock, bool sync, int codeRateIndex);
 // Status byte: lock bit 7; with FEC and sync (bits 4 and 3) once the margin reaches 0.5 dB; the
 // code-rate index in bits 2..0 with FEC. 0 without lock.
 uint8_t statusByte(bool locked, double marginDb, int codeRateIndex);

@@ -12,8 +12,52 @@
 //  - "/dev/sound/dsp": the desktop's OSS audio device model, played by the program.
 // It is also the host frontend's source of SNR(), SignalStrength(), BER() and Status().
 // Threads and sleeps are the real ones: a PC card lives on the wall clock.
+//
+// What the emulated demodulator shows (statistics paths):
+//  - It has the STV0299B's register map and identification (0xA1), so the module identifies
+//    it by its own answer rather than by default, and because the module's offset text uses
+//    the STV0299B's offset clock for both chips: only with this map do the offset text and the
+//    received frequency agree. Register 0x0F reads 0 (AGC not inverted).
+//  - Status (0x1B): FE_HAS_LOCK is bit 7, FE_HAS_VITERBI the FEC bit 4, FE_HAS_SYNC the sync
+//    bit 3; the module shows FEC only with lock and sync only with FEC. With FEC the code rate
+//    read back from DTV_INNER_FEC is in bits 2..0 (1/2, 2/3, 3/4, 5/6, 7/8); any other or an
+//    unknown rate shows as "FEC 6?", which no code rate could be taken for.
+//  - Noise (0x24): the card's carrier-to-noise ratio by the inverse of the module's formula
+//    (SNR dB = 19.2 - 0.0017 * value), so the finder shows the card's dB to within 0.0017 dB.
+//    The register cannot go below 0: a CNR above 19.2 dB shows as 19.2 dB. Where the card
+//    gives no dB (a relative CNR of 0..65535, or only the DVBv3 FE_READ_SNR, whose unit no
+//    driver defines and which is taken as 0..65535), that figure is laid linearly over
+//    0..19.2 dB: the bar and the tone follow it, but the number is not a dB reading, and
+//    trouble() says so. No CNR at all (a driver that keeps its statistics but has none now, or
+//    a failed call) reads as the worst value, 65535, as a failed register read does.
+//  - AGC2 (0x18) and AGC1 (0x16) both show the card's one signal-strength level: a relative
+//    strength as value * 100 / 65535 %, a strength in dBm linearly from -90 dBm (0 %) to
+//    -20 dBm (100 %), clamped.
+//  - Errors (0x1D): the bit errors the card counted since the previous refresh (DTV_STAT_PRE_
+//    ERROR_BIT_COUNT, else the POST count; at the first refresh the count since the driver
+//    last reset it), or FE_READ_BER's value where the driver keeps no DVBv5 counter; clamped
+//    to 65535, and 65535 without lock, as the chip's counter reads then.
+//  - Symbol rate (0x1F) from DTV_SYMBOL_RATE read back. Carrier offset (0x22): the requested
+//    frequency (PcDeviceConfig::requestedFrequency) less the read-back, 0 when the host does
+//    not say what it asked for or the driver only repeats it.
+// Each statistic is read from the frontend once per refresh: one FE_READ_STATUS and one
+// FE_GET_PROPERTY (plus a DVBv3 call for each figure the driver keeps no DVBv5 statistic of,
+// decided anew every time). A refresh serves each reading once; the first reading asked for a
+// second time (the status register at the finder's next tick, SNR() at the terrestrial one)
+// starts the next refresh.
+//
+// The terrestrial device at 0x08 reports quality 0..255 over a CNR of 0..30 dB (a relative CNR
+// linearly); SNR() gives the CNR as 0..65535 over 0..30 dB (19.2 dB on a satellite card),
+// SignalStrength() 0..65535 as above, BER() the error count, and Status() the receiver's
+// frontend status word (FE_HAS_SIGNAL 2, lock 8, carrier 16, Viterbi 32, sync 64).
+//
+// A card that is unplugged (the frontend or the bus answering ENODEV) reads as no signal from
+// then on: status 0, the worst noise, no AGC, no symbol rate; on the registers path the
+// module's own transfers fail as they would. Every descriptor the module opened still closes.
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "demod_chip.h"
@@ -21,6 +65,8 @@
 #include "oss_audio_model.h"
 #include "reading_path.h"
 #include "seam/device_seam.h"
+
+class CardCalls;
 
 struct PcDeviceConfig {
   // The card's frontend, open read-write for as long as this seam lives (the drivers put the
@@ -32,11 +78,18 @@ struct PcDeviceConfig {
   DemodChip chip = DemodChip::none;  // the registers path: the chip that answered at 0x68
   // The LNB voltage the host set last: 13, 18, or 0 while the LNB is off.
   std::function<int()> lnbVoltage;
+  // The frequency the host tuned last, as DTV_FREQUENCY took it (kHz; the intermediate
+  // frequency on a satellite card); 0 or unset when unknown. With it the carrier offset is the
+  // read-back's distance from it, and FE_GET_FRONTEND reports it, so that the finder's
+  // received frequency (tuned frequency less offset) is the read-back all the same.
+  std::function<uint32_t()> requestedFrequency;
 };
 
 class PcDevices : public DeviceSeam, public eFrontendSource {
  public:
   explicit PcDevices(PcDeviceConfig config);
+  // The same on a card reached through `calls` (a test's fake card); `calls` must outlive it.
+  PcDevices(PcDeviceConfig config, CardCalls& calls);
   ~PcDevices() override;
   PcDevices(const PcDevices&) = delete;
   PcDevices& operator=(const PcDevices&) = delete;
@@ -64,4 +117,8 @@ class PcDevices : public DeviceSeam, public eFrontendSource {
   int signalStrength() override;
   int ber() override;
   unsigned status() override;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state;
 };

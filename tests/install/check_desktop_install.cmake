@@ -26,6 +26,16 @@ foreach(file "${BINDIR}/vevovuvado-desktop" "${LIBDIR}/libvevovuvado_host.so"
     list(APPEND problems "${file} is not installed")
   endif()
 endforeach()
+# The program's former name still starts it.
+if(NOT IS_SYMLINK "${installed}/${BINDIR}/vevovuvado-sim")
+  list(APPEND problems "${BINDIR}/vevovuvado-sim is not installed as a link to the program")
+else()
+  execute_process(COMMAND "${installed}/${BINDIR}/vevovuvado-sim" --version
+    RESULT_VARIABLE status OUTPUT_VARIABLE output)
+  if(NOT status EQUAL 0 OR NOT output MATCHES "^vevovuvado-desktop ")
+    list(APPEND problems "vevovuvado-sim --version did not start the program (${status}): ${output}")
+  endif()
+endif()
 if(NOT EXISTS "${root}${plugin_dir}/vevovuvado.so")
   list(APPEND problems "the module is not in the plug-in folder ${plugin_dir}")
 endif()

@@ -149,6 +149,7 @@
     if (e.receiver.card) {
       $("card-name").textContent = e.receiver.card;
       $("card-path").textContent = e.receiver.path || "";
+      $("card-trouble").textContent = e.receiver.trouble || "";
     }
     tone.targetHz = e.tone ? e.tone.snr_sound * HZ_PER_STEP : 0;
     steerTone();

@@ -70,8 +70,7 @@ int SimulatedDevices::open(const char* path, int flags) {
   const int handle = model->open(flags);
   if (handle < 0)
     return -1;
-  ++model->openNow;
-  ++model->opens;
+  model->countOpened();
   std::lock_guard<std::mutex> lock(mutex);
   const int fd = nextFd++;
   descriptors[fd] = Open{model, handle};
@@ -89,7 +88,7 @@ int SimulatedDevices::close(int fd) {
     descriptors.erase(it);
   }
   o.model->close(o.handle);
-  --o.model->openNow;
+  o.model->countClosed();
   return 0;
 }
 

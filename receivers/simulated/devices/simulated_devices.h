@@ -41,16 +41,7 @@ class SimulatedDevices : public DeviceSeam {
   int sleeps() const { return sleepCount.load(); }
 
   // Installs this seam (or one that passes calls on to it) for the lifetime of the guard.
-  class Installed {
-   public:
-    explicit Installed(DeviceSeam& d) : previous(installDevices(&d)) {}
-    ~Installed() { installDevices(previous); }
-    Installed(const Installed&) = delete;
-    Installed& operator=(const Installed&) = delete;
-
-   private:
-    DeviceSeam* previous;
-  };
+  using Installed = InstalledSeam;
 
   int open(const char* path, int flags) override;
   int close(int fd) override;

@@ -2,27 +2,19 @@
 
 #include <cmath>
 
+#include "demod_registers.h"
 #include "signal_math.h"
 
 namespace {
 constexpr long kRefreshMs = 100;
 constexpr int kTerrestrialId = 70;
-constexpr int kStv0299bId = 0xA1;
-constexpr int kStv0288Id = 0x11;
-constexpr int kSatDemod = 0x68;
+constexpr int kStv0299bId = demodregisters::kStv0299bId;
+constexpr int kStv0288Id = demodregisters::kStv0288Id;
+constexpr int kSatDemod = demodregisters::kAddress;
 constexpr int kSecondDevice = 0x08;
 constexpr int kTerrestrialQualityRegister = 0x1C;
 // A locked carrier wanders a little around the LNB's drift.
 constexpr double kOffsetJitterKHz = 40.0;
-
-// Where each satellite chip keeps each value, and how it scales them.
-struct ChipRegisters {
-  int status, agc1, symbolRate, offset, agc2, errors, noise;
-  double symbolRateDivisor;
-  double offsetClockKHz;
-};
-constexpr ChipRegisters kStv0299b{0x1B, 0x16, 0x1F, 0x22, 0x18, 0x1D, 0x24, 190.65018, 88000};
-constexpr ChipRegisters kStv0288{0x24, 0x16, 0x28, 0x2B, 0x20, 0x26, 0x2D, 167.77216, 100000};
 
 void putBytes(I2cBusModel& bus, int reg, uint32_t value, int width) {
   for (int i = 0; i < width; ++i) {
@@ -152,7 +144,7 @@ void SignalModel::refresh() {
 }
 
 void SignalModel::writeSatelliteRegisters(double snrDb, double lossDb, bool locked) {
-  const ChipRegisters& chip = profile.demodulator == DemodChip::STV0288 ? kStv0288 : kStv0299b;
+  const demodregisters::ChipRegisters& chip = demodregisters::registersOf(profile.demodulator);
   const double margin = snrDb - profile.signal.lockThresholdDb;
   const double level = std::pow(10.0, -lossDb / 20.0);
   I2cBusModel& bus = devices.i2c;

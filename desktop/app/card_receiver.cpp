@@ -1,0 +1,125 @@
+#include "card_receiver.h"
+
+#include <cmath>
+
+#include "estring.h"
+#include "panel_parts.h"
+#include "readings/finder_readout.h"
+
+namespace {
+const char* title(FinderMode mode) {
+  switch (mode) {
+    case FinderMode::satellite:
+      return "Satellite card";
+    case FinderMode::terrestrial:
+      return "Terrestrial card";
+    case FinderMode::none:
+      break;
+  }
+  return "DVB card";
+}
+
+std::vector<LegendRow> legend(FinderMode mode) {
+  switch (mode) {
+    case FinderMode::satellite:
+      return {{"\xE2\x86\x91 \xE2\x86\x93", "move between the lists and Sound"},
+              {"Enter", "open a list, take an entry, tick Sound"},
+              {"\xE2\x86\x90 \xE2\x86\x92", "previous or next entry of a list"},
+              {"Esc", "close a list, or quit"},
+              {"F2 g", "green key: compact view and back"},
+              {"P", "forget the best reading"}};
+    case FinderMode::terrestrial:
+      return {{"\xE2\x86\x91 \xE2\x86\x93", "move between the lists"},
+              {"Enter", "open a list, take an entry"},
+              {"\xE2\x86\x90 \xE2\x86\x92", "previous or next entry of a list"},
+              {"Esc", "close a list, or quit"},
+              {"P", "forget the best reading"}};
+    case FinderMode::none:
+      break;
+  }
+  return {{"Enter Esc", "dismiss the message box"}, {"Esc", "then close the finder"}};
+}
+
+// The carrier as the finder's own lock box shows it: a card tells nothing the finder does not.
+std::string carrier(const Reading* last) {
+  if (!last)
+    return "waiting for the first reading";
+  switch (last->lock) {
+    case BoxState::ticked:
+      return last->sync == BoxState::ticked ? "locked, in sync" : "locked";
+    case BoxState::unticked:
+      return "no lock";
+    case BoxState::absent:
+      break;
+  }
+  return "not shown";
+}
+}  // namespace
+
+CardReceiver::CardReceiver(std::unique_ptr<PcReceiver> card, StandInReceiver& h)
+    : pc(std::move(card)), host(h) {
+  pc->install(host);
+}
+
+const OssAudioModel& CardReceiver::audio() const {
+  // The card hands out its audio device for playing only; reading its state changes nothing.
+  return const_cast<PcReceiver&>(*pc).audio();
+}
+
+FinderMode CardReceiver::mode() const {
+  return finderModeOf(pc->description().frontendType);
+}
+
+void CardReceiver::addTruth(Reading* reading) const {
+  reading->trueSnrDb = std::nan("");
+  reading->modelLocked = false;
+  reading->azimuthDeg = std::nan("");
+  reading->elevationDeg = std::nan("");
+}
+
+PanelView CardReceiver::panel(const PanelCommon& common) const {
+  PanelView view;
+  const FinderMode finderMode = mode();
+  view.title = std::string(title(finderMode)) + " \xC2\xB7 " + pc->adapterText();
+  view.legend = legend(finderMode);
+  view.rows.push_back({"Card", pc->cardName()});
+  if (finderMode == FinderMode::none) {
+    view.rows.push_back({"Finder", "not for this card: see its message"});
+    return view;
+  }
+  view.rows.push_back({"Path", pc->pathText()});
+  const eTransponder* tuned = host.lastTuned();
+  if (finderMode == FinderMode::satellite) {
+    const std::string lnb =
+        tuned && tuned->satellite.valid ? pc->lnbText(tuned->satellite.orbital_position) : "";
+    view.rows.push_back({"LNB", lnb.empty() ? "none tuned yet" : lnb});
+  }
+  view.rows.push_back({"Tuned", transponderText(tuned)});
+  if (common.finder && common.finder->search("lock"))
+    view.rows.push_back({"Carrier", carrier(common.lastReading)});
+  if (finderMode == FinderMode::satellite)
+    view.rows.push_back(
+        {"Tone", toneText(true, common.finder, common.audioOpen, common.lastReading)});
+  view.rows.push_back(
+      {"Peak", peakText(*common.peak, finderMode == FinderMode::terrestrial ? "%" : "dB")});
+  const std::string trouble = pc->trouble();
+  if (!trouble.empty())
+    view.rows.push_back({"Note", trouble});
+  if (!common.notice.empty())
+    view.rows.push_back({"Keys", common.notice});
+
+  ChartScale scale;
+  scale.dbMin = 0;
+  scale.dbMax = finderMode == FinderMode::terrestrial ? 100 : 20;
+  scale.shownInPercent = finderMode == FinderMode::terrestrial;
+  scale.hasPitchLane = finderMode == FinderMode::satellite;
+  view.chart = recentChart(*common.history, scale);
+  view.chart->hasTruth = false;
+  return view;
+}
+
+OpenDescriptors CardReceiver::openDescriptors() const {
+  const int audioOpen = audio().openDescriptors();
+  const int all = pc->openDescriptors();
+  return {all - audioOpen, 0, audioOpen};
+}

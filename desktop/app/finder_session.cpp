@@ -1,0 +1,226 @@
+#include "finder_session.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "dump/host_windows.h"
+#include "dump/state_dump.h"
+#include "input/shown_text.h"
+#include "readings/finder_readout.h"
+#include "readings/tone_pitch.h"
+#include "signal_plot.h"
+#include "window_renderer.h"
+
+HostClock::HostClock(eMainloop::Time mode) : loop(mode) {
+  eApp = &loop;
+}
+
+HostClock::~HostClock() {
+  if (eApp == &loop)
+    eApp = nullptr;
+}
+
+FinderSession::FinderSession(eMainloop::Time time, const MakeReceiver& make)
+    : clock(time),
+      room(make(hostReceiver)),
+      skin(room->skin()),
+      tap(room->seam(), room->frontendSource(), room->noiseRegister()) {
+  hostReceiver.install();
+  eSkin::setActive(&skin);
+  eMessageBox::clearMessageBoxes();
+  room->start();
+  // The finder's frontend readings pass the tap on their way to the receiver.
+  hostReceiver.setFrontendSource(&tap);
+  tap.onMeasurement = [this] { measured(); };
+  tap.onAudioWritten = [this](const int8_t* samples, long accepted) {
+    toneWritten(samples, accepted);
+  };
+  tap.onSleep = [this] {
+    if (onModuleSleep)
+      onModuleSleep();
+  };
+}
+
+void FinderSession::toneWritten(const int8_t* samples, long accepted) {
+  if (!onToneWritten)
+    return;
+  // The device appends what it accepts to its queue: the block ends where the queue ends now.
+  const int64_t now = loop().nowUs();
+  const int64_t queueEnd = now * OssAudioModel::kRate / 1000000 + room->audio().queuedBytes();
+  onToneWritten(now, queueEnd - accepted, samples, static_cast<size_t>(accepted));
+}
+
+FinderSession::~FinderSession() {
+  // The module stays loaded: the tone thread it started may still be on its way out of
+  // pthread_exit, and unmapping its code under it would crash the process at exit.
+  eSkin::setActive(nullptr);
+  hostReceiver.setFrontendSource(nullptr);
+  loop().setInputDriver(nullptr);
+}
+
+bool FinderSession::loadModule(const std::string& path, std::string* error) {
+  module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) {
+    const char* reason = dlerror();
+    *error = path + ": cannot load the plug-in module: " + (reason ? reason : "unknown reason");
+    return false;
+  }
+  pluginExec = reinterpret_cast<PluginExec>(dlsym(module, "plugin_exec"));
+  if (!pluginExec) {
+    *error = path + ": the module has no plugin_exec";
+    return false;
+  }
+  return true;
+}
+
+int FinderSession::runPlugin(eInputDriver& driver) {
+  loop().setInputDriver(&driver);
+  const int result = pluginExec ? pluginExec(nullptr) : -1;
+  loop().setInputDriver(nullptr);
+  return result;
+}
+
+void FinderSession::measured() {
+  Reading reading;
+  reading.timeMs = loop().nowMs();
+  room->addTruth(&reading);
+  if (room->mode() == FinderMode::satellite) {
+    reading.hasSnrSound = true;
+    reading.snrSound = snrSoundForNoise(tap.noiseRead());
+  }
+  // The finder writes its widgets after this point of its refresh: read them once it is over.
+  const int64_t measuredUs = loop().nowUs();
+  loop().callLater(0, [this, reading, measuredUs] { record(reading, measuredUs); });
+}
+
+void FinderSession::record(Reading reading, int64_t measuredUs) {
+  eWidget* finder = finderWindow();
+  readFinderWidgets(finder, &reading);
+  reading.toneOn = boxTicked(finder, "sound") && room->audio().openDescriptors() > 0;
+  history.add(signalPoint(reading));
+  if (room->mode() != FinderMode::none)
+    peak.offer(shownSnr(reading), reading.azimuthDeg, reading.elevationDeg);
+  if (csv.isOpen() && !csv.write(reading))
+    csvFailed = true;
+  if (onRefresh)
+    onRefresh(reading, measuredUs);
+  if (onRecorded)
+    onRecorded(reading);
+  lastReading = std::move(reading);
+}
+
+bool FinderSession::recordCsv(const std::string& path, std::string* error) {
+  return csv.open(path, error);
+}
+
+Image FinderSession::screen() {
+  return renderScreen(finderWindow(), visibleMessageBoxes());
+}
+
+PanelView FinderSession::panel() const {
+  PanelCommon common;
+  common.finder = finderWindow();
+  common.audioOpen = room->audio().openDescriptors() > 0;
+  common.history = &history;
+  common.lastReading = lastReading ? &*lastReading : nullptr;
+  common.peak = &peak;
+  common.notice = notice;
+  return room->panel(common);
+}
+
+Image FinderSession::window(int width, int height) {
+  return renderWindow(screen(), panel(), width, height);
+}
+
+bool FinderSession::writePlot(const std::string& path, std::string* error) {
+  PlotOptions options;
+  options.shownInPercent = room->mode() == FinderMode::terrestrial;
+  options.lockThresholdDb = room->lockThresholdDb();
+  options.hasTruth = room->signalModel() != nullptr;
+  std::string reason;
+  if (!::writePng(renderSignalPlot(history.run(), options), path, &reason)) {
+    *error = path + ": cannot write the plot: " + reason;
+    return false;
+  }
+  return true;
+}
+
+bool FinderSession::recordSound(const std::string& path, std::string* error) {
+  if (!wav.open(path, OssAudioModel::kRate, error))
+    return false;
+  room->audio().setPlayedSink([this](const int8_t* s, size_t n) { playedSound(s, n); });
+  return true;
+}
+
+void FinderSession::listenToSound() {
+  listening = true;
+  room->audio().setPlayedSink([this](const int8_t* s, size_t n) { playedSound(s, n); });
+}
+
+void FinderSession::playedSound(const int8_t* samples, size_t count) {
+  wav.append(samples, count);
+  if (listening) {
+    std::lock_guard<std::mutex> lock(heardMutex);
+    heard.insert(heard.end(), samples, samples + count);
+  }
+}
+
+std::vector<int8_t> FinderSession::takeSound() {
+  room->audio().flushPlayed(loop().nowUs());
+  std::lock_guard<std::mutex> lock(heardMutex);
+  std::vector<int8_t> out;
+  out.swap(heard);
+  return out;
+}
+
+bool FinderSession::finishSound(std::string* error) {
+  if (!wav.isOpen())
+    return true;
+  room->audio().flushPlayed(loop().nowUs());
+  room->audio().setPlayedSink(nullptr);
+  return wav.close(error);
+}
+
+eWidget* FinderSession::findWidget(const std::string& name) {
+  if (eWidget* modal = loop().topModal()) {
+    if (eWidget* found = modal->getTLW()->search(name))
+      return found;
+  }
+  eWidget* finder = finderWindow();
+  return finder ? finder->search(name) : nullptr;
+}
+
+bool FinderSession::writeDump(const std::string& path, std::string* error) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (out)
+    out << dumpState(finderWindow(), hostReceiver, room->openDescriptors(), room->audio(),
+                     loop().nowMs())
+               .dump(2)
+        << "\n";
+  if (!out) {
+    *error = shownPath(path) + ": cannot write the dump";
+    return false;
+  }
+  return true;
+}
+
+bool FinderSession::writePng(const std::string& path, std::string* error) {
+  std::string reason;
+  if (!::writePng(screen(), path, &reason)) {
+    *error = shownPath(path) + ": cannot write the image: " + reason;
+    return false;
+  }
+  return true;
+}
+
+bool FinderSession::writeWindowPng(const std::string& path, int width, int height,
+                                   std::string* error) {
+  std::string reason;
+  if (!::writePng(window(width, height), path, &reason)) {
+    *error = shownPath(path) + ": cannot write the image: " + reason;
+    return false;
+  }
+  return true;
+}

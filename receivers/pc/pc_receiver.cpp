@@ -1,0 +1,195 @@
+#include "pc_receiver.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "diseqc.h"
+#include "input/shown_text.h"
+#include "installation.h"
+
+namespace {
+// The finder's noise registers (sat/demod/register_map.h).
+constexpr int kStv0299bNoiseRegister = 0x24;
+constexpr int kStv0288NoiseRegister = 0x2D;
+// On the statistics paths the device seam stands in an STV0299B at 0x68 for the finder.
+constexpr DemodChip kEmulatedChip = DemodChip::STV0299B;
+
+CardCalls& systemCalls() {
+  static SystemCardCalls calls;
+  return calls;
+}
+
+std::string numbersOf(const FrontendNode& node) {
+  return std::to_string(node.adapter) + "/" + std::to_string(node.frontend);
+}
+
+std::string frontendsText(const std::vector<FrontendNode>& all) {
+  std::string text;
+  for (const FrontendNode& node : all)
+    text += (text.empty() ? "" : ", ") + numbersOf(node);
+  return text;
+}
+}  // namespace
+
+std::unique_ptr<PcReceiver> PcReceiver::open(const PcSetup& setup, std::string* error) {
+  FrontendNode node;
+  std::vector<FrontendNode> all;
+  if (!findFrontend(setup.adapter, setup.frontend, &node, &all)) {
+    if (all.empty()) {
+      *error = "no DVB adapter found: no frontend under /dev/dvb (is the card's driver loaded?)";
+    } else {
+      *error = "no adapter " + std::to_string(setup.adapter) + " frontend " +
+               std::to_string(setup.frontend) + ": this computer has " + frontendsText(all) +
+               " (adapter/frontend)";
+    }
+    return nullptr;
+  }
+  return openFrontend(systemCalls(), setup, node, error);
+}
+
+std::unique_ptr<PcReceiver> PcReceiver::openFrontend(CardCalls& io, const PcSetup& setup,
+                                                     const FrontendNode& node, std::string* error) {
+  // What the user described is read first: its faults need no card.
+  Installation installation;
+  if (!installationFromSetup(setup, &installation, error))
+    return nullptr;
+  // Read-write, so the tuner may tune, and the driver keeps the demodulator awake while this
+  // stays open; non-blocking, so that taking the frontend's events never waits.
+  CardFd fd(io, io.open(node.devicePath.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.valid()) {
+    *error = openFailure(node.devicePath, errno);
+    return nullptr;
+  }
+  FrontendFacts facts;
+  int failure = 0;
+  if (!learnFrontend(io, setup.sysRoot, node, fd.get(), &facts, &failure)) {
+    *error = shownPath(node.devicePath) + ": FE_GET_INFO: " + std::strerror(failure);
+    return nullptr;
+  }
+  ReceiverDescription description;
+  if (!describeReceiver(installation, facts.abilities, &description, error))
+    return nullptr;
+  return std::unique_ptr<PcReceiver>(
+      new PcReceiver(io, std::move(fd), std::move(facts), std::move(description)));
+}
+
+std::vector<std::string> PcReceiver::listAdapters(const std::string& sysRoot) {
+  return ::listAdapters(systemCalls(), sysRoot);
+}
+
+PcReceiver::PcReceiver(CardCalls& deviceIo, CardFd frontend, FrontendFacts facts,
+                       ReceiverDescription description)
+    : io(deviceIo),
+      frontendFd(std::move(frontend)),
+      frontendFacts(std::move(facts)),
+      described(std::move(description)),
+      control(deviceIo, frontendFd.get()),
+      cardTuner(std::make_unique<PcTuner>(control, described.plan)) {
+  PcDeviceConfig config;
+  config.frontendFd = frontendFd.get();
+  config.frontendType = frontendFacts.abilities.type;
+  // The seam uses the path to tell, before its first refresh, whether the card reports dB; of
+  // a card that gives no CNR before lock nothing is known yet, and saying "no dB" would be
+  // wrong for most. From its first refresh on the seam goes by the scale the card gives.
+  config.path = frontendFacts.cnrScaleKnown ? frontendFacts.path : ReadingPath::statisticsDb;
+  config.i2cDevice = frontendFacts.i2cDevice;
+  config.chip = frontendFacts.abilities.chip;
+  PcTuner* tunerOfCard = cardTuner.get();
+  config.lnbVoltage = [tunerOfCard] { return tunerOfCard->lnbVoltage(); };
+  config.requestedFrequency = [tunerOfCard] { return tunerOfCard->requestedFrequency(); };
+  devices = std::make_unique<PcDevices>(std::move(config), deviceIo);
+  // Most drivers give a CNR only once locked: the first lock tells dB from relative.
+  cardTuner->setLockListener([this] {
+    if (frontendFacts.cnrScaleKnown)
+      return;
+    bool known = false;
+    const ReadingPath path = statisticsPath(io, frontendFd.get(), &known);
+    if (known) {
+      frontendFacts.path = path;
+      frontendFacts.cnrScaleKnown = true;
+    }
+  });
+}
+
+PcReceiver::~PcReceiver() {
+  // A receiver still installed is alive (it uninstalls itself as it goes).
+  if (installedInto && StandInReceiver::installed() == installedInto) {
+    if (installedInto->currentTuner() == cardTuner.get())
+      installedInto->setTuner(nullptr);
+    installedInto->setFrontendSource(nullptr);
+  }
+  // The seam first, while the frontend it reads is still open; the tuner, then the frontend.
+  devices.reset();
+  cardTuner.reset();
+  frontendFd.reset();
+}
+
+void PcReceiver::install(StandInReceiver& receiver) {
+  fillReceiver(described, receiver);
+  receiver.setTuner(cardTuner.get());
+  receiver.setFrontendSource(devices.get());
+  installedInto = &receiver;
+}
+
+DeviceSeam& PcReceiver::seam() {
+  return *devices;
+}
+
+eFrontendSource& PcReceiver::frontendSource() {
+  return *devices;
+}
+
+OssAudioModel& PcReceiver::audio() {
+  return devices->audio();
+}
+
+int PcReceiver::noiseRegister() const {
+  if (frontendFacts.abilities.type != 0)
+    return -1;
+  const DemodChip chip =
+      frontendFacts.path == ReadingPath::registers ? frontendFacts.abilities.chip : kEmulatedChip;
+  return chip == DemodChip::STV0288 ? kStv0288NoiseRegister : kStv0299bNoiseRegister;
+}
+
+std::string PcReceiver::adapterText() const {
+  const FrontendNode& node = frontendFacts.node;
+  return "adapter " + numbersOf(node) + (node.bus.empty() ? "" : " (" + node.bus + ")");
+}
+
+std::string PcReceiver::pathText() const {
+  if (frontendFacts.path != ReadingPath::registers && !frontendFacts.cnrScaleKnown)
+    return "statistics: dB or relative is known once the card locks";
+  switch (frontendFacts.path) {
+    case ReadingPath::registers:
+      return "direct registers";
+    case ReadingPath::statisticsDb:
+      return "statistics in dB";
+    case ReadingPath::statisticsRelative:
+      return "relative statistics: this card reports no dB";
+  }
+  return "";
+}
+
+std::string PcReceiver::lnbText(int orbitalPosition) const {
+  eTransponder probe;
+  probe.satellite.orbital_position = orbitalPosition;
+  const SatelliteFeed* feed = described.plan.feedFor(probe);
+  if (!feed)
+    return "";
+  return feed->lnb.name + ", " +
+         (feed->diseqcPort == kNoDiseqc ? std::string("no DiSEqC")
+                                        : "DiSEqC port " + diseqcPortName(feed->diseqcPort));
+}
+
+std::string PcReceiver::trouble() const {
+  std::string line = devices->trouble();
+  if (line.empty())
+    line = cardTuner->trouble();
+  return line;
+}
+
+int PcReceiver::openDescriptors() const {
+  return devices ? devices->openDescriptors() : 0;
+}

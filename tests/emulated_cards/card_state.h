@@ -1,0 +1,77 @@
+#pragma once
+// The state of one emulated card, shared by its frontend's and its bus's emulation (which run
+// on umockdev's worker thread) and the runner (which unplugs the card and reads the
+// descriptor counts on its own thread): one lock guards it all.
+
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "card_kind.h"
+#include "card_readings.h"
+#include "card_record.h"
+#include "card_signal.h"
+
+namespace emulatedcard {
+
+struct SecState {
+  int voltage = 0;  // 13, 18, or 0 while the LNB is off
+  bool toneOn = false;
+};
+
+class CardState {
+ public:
+  CardState(const CardKind& kind, SignalSettings settings, CardRecord& record,
+            Clock::time_point start);
+
+  const CardKind& kind() const { return kind_; }
+  CardRecord& record() { return record_; }
+  std::mutex& mutex() { return mutex_; }
+
+  // Everything below is called with mutex() held.
+  CardSignal& signal() { return signal_; }
+  TunedParameters& pending() { return pending_; }  // set by FE_SET_PROPERTY, not tuned yet
+  const TunedParameters& tuned() const { return tuned_; }
+  SecState& sec() { return sec_; }
+  void tune(Clock::time_point when);
+  // The reading and the chip's registers now.
+  Reading readingNow() const;
+  RegisterFile registersNow(const Reading& reading) const;
+  unsigned statusNow();
+  // Frontend events: one at each tune and at each change of status seen since.
+  bool popEvent(unsigned& status, TunedParameters& parameters);
+
+  bool unplugged() const { return unplugged_; }
+  void unplug() { unplugged_ = true; }
+  bool chipAnswers() const { return chipAnswers_; }
+  void silenceChip() { chipAnswers_ = false; }
+  bool chipHeldByDriver() const { return chipHeldByDriver_; }
+  void holdChipByDriver() { chipHeldByDriver_ = true; }
+  // The demodulator's register pointer, which the last written register number set.
+  uint8_t& registerPointer() { return registerPointer_; }
+
+  // The command's open() calls on each node, successful or not.
+  void opened(const std::string& node);
+  std::map<std::string, int> openTotals() const { return opensTotal_; }
+
+ private:
+  void noteStatus(unsigned status);
+
+  const CardKind& kind_;
+  CardRecord& record_;
+  std::mutex mutex_;
+  CardSignal signal_;
+  TunedParameters pending_;
+  TunedParameters tuned_;
+  SecState sec_;
+  std::deque<std::pair<unsigned, TunedParameters>> events_;
+  unsigned lastStatus_ = 0;
+  bool unplugged_ = false;
+  bool chipAnswers_ = true;
+  bool chipHeldByDriver_ = false;
+  uint8_t registerPointer_ = 0;
+  std::map<std::string, int> opensTotal_;
+};
+
+}  // namespace emulatedcard

@@ -1,0 +1,181 @@
+// The satellite finder on a card whose demodulator answers on an I2C bus: the window's own
+// readers reach the (fake) chip's registers through PcDevices, the polarisation byte at 0x08 is
+// the seam's, and an unplugged card fails the module's transfers as they would fail.
+
+#include <fcntl.h>
+
+#include <string>
+#include <vector>
+
+#include "pc_finder_fixture.h"
+#include "seam/device_requests.h"
+
+namespace {
+
+class PcBusTest : public PcFinderFixture {
+ protected:
+  PcBusTest() {
+    lockedCard();
+    // An STV0299 locked on a 27.5 MSym/s 2/3 carrier at 12.3 dB.
+    card.chip[0x00] = 0xA1;
+    card.chip[0x0F] = 0x00;
+    card.chip[0x1B] = 0x98;  // lock, FEC, sync; code rate index 0: 2/3
+    card.chip[0x16] = 0x40;
+    card.setChipWord(0x18, 0x8000);
+    card.setChipWord(0x1D, 77);
+    card.setChipWord(0x22, 0);
+    card.setChipWord(0x24, 4032);  // 12.3456 dB
+    card.chip[0x1F] = 0x50;        // 5242880: 27.500 kSym at 190.65018
+    card.chip[0x20] = 0x00;
+    card.chip[0x21] = 0x00;
+  }
+
+  PcDeviceConfig busConfig(DemodChip chip) {
+    PcDeviceConfig c = config(ReadingPath::registers);
+    c.i2cDevice = FakeCard::kBusPath;
+    c.chip = chip;
+    return c;
+  }
+};
+
+TEST_F(PcBusTest, TheChipIsIdentifiedByTheProbeEvenWhileItStillSleeps) {
+  struct Case {
+    const char* what;
+    DemodChip probed;
+    uint8_t register0;
+    int demodType;
+  };
+  const Case cases[] = {
+      {"awake STV0299", DemodChip::STV0299B, 0xA1, 0},
+      {"STV0299 still in standby", DemodChip::STV0299B, 0x80, 0},
+      {"STV0288", DemodChip::STV0288, 0x11, 1},
+      // Without a probe the chip's own byte decides, standby or not.
+      {"unprobed STV0299 in standby", DemodChip::none, 0x80, 1},
+      {"unprobed STV0299", DemodChip::none, 0xA1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    use(busConfig(c.probed));
+    card.chip[0x00] = c.register0;
+    w->demodType = -1;
+    identifySatelliteDemodulator(*w);
+    EXPECT_EQ(w->demodType, c.demodType);
+    EXPECT_EQ(pc->openDescriptors(), 0);
+    EXPECT_EQ(card.openBusDescriptors(), 0);
+  }
+  // A failed transfer is not answered from the probe.
+  card.chipError = ENXIO;
+  DeviceSeam& pcSeam = *pc;
+  const int fd = pcSeam.open(devpath::kI2cBus, O_RDWR | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(pcSeam.ioctl(fd, kI2cSlaveForce, reinterpret_cast<void*>(uintptr_t{0x68})), 0);
+  const unsigned char reg = 0;
+  unsigned char id = 0x55;
+  EXPECT_EQ(pcSeam.write(fd, &reg, 1), -1);
+  EXPECT_EQ(pcSeam.read(fd, &id, 1), -1);
+  EXPECT_EQ(id, 0x55);
+  EXPECT_EQ(pcSeam.close(fd), 0);
+}
+
+TEST_F(PcBusTest, TheFindersTransfersReachTheChipAndThePolarisationIsTheSeams) {
+  use(busConfig(DemodChip::STV0299B));
+  identifySatelliteDemodulator(*w);
+  ASSERT_EQ(w->demodType, 0);
+  card.busOpens = 0;
+  card.selectedAddresses.clear();
+  card.busOpenFlags.clear();
+  refresh();
+  EXPECT_EQ(text(w->snrNum), "12.3dB");
+  EXPECT_TRUE(w->lockBox->isChecked());
+  EXPECT_TRUE(w->syncBox->isChecked());
+  EXPECT_EQ(text(w->fecBox), "FEC 2/3");
+  EXPECT_EQ(text(w->agcNum), "50%");
+  EXPECT_EQ(text(w->berNum), "77");
+  EXPECT_EQ(text(w->symNum), " 27.500 kSym");
+  EXPECT_EQ(text(w->freqNum), " 11746.000 MHz/H");
+  volts = 13;
+  refresh();
+  EXPECT_EQ(text(w->freqNum), " 11746.000 MHz/V");
+
+  // Eight readings, each on a bus opened for it; the polarisation byte never reaches the
+  // card's bus, whose other devices the module cannot select.
+  EXPECT_EQ(card.busOpens, 16);
+  EXPECT_EQ(card.selectedAddresses, std::vector<int>(14, 0x68));
+  for (int flags : card.busOpenFlags)
+    EXPECT_EQ(flags, O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  EXPECT_EQ(card.openBusDescriptors(), 0);
+  EXPECT_EQ(pc->openDescriptors(), 0);
+  // The chip's registers come from the chip, not from the statistics.
+  EXPECT_EQ(card.statusReads, 0);
+  EXPECT_EQ(pc->trouble(), "");
+}
+
+TEST_F(PcBusTest, OtherAddressesStayOffTheCardsBus) {
+  use(busConfig(DemodChip::STV0299B));
+  DeviceSeam& pcSeam = *pc;
+  const int fd = pcSeam.open(devpath::kI2cBus, O_RDWR | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  for (uintptr_t address : {0x60, 0x50, 0x61}) {
+    SCOPED_TRACE(address);
+    ASSERT_EQ(pcSeam.ioctl(fd, kI2cSlaveForce, reinterpret_cast<void*>(address)), 0);
+    unsigned char byte = 0;
+    EXPECT_EQ(pcSeam.write(fd, &byte, 1), -1);
+    EXPECT_EQ(pcSeam.read(fd, &byte, 1), -1);
+  }
+  EXPECT_TRUE(card.selectedAddresses.empty());
+  EXPECT_EQ(pcSeam.ioctl(fd, kI2cSlaveForce + 1, nullptr), -1);
+  EXPECT_EQ(pcSeam.close(fd), 0);
+  EXPECT_EQ(card.openBusDescriptors(), 0);
+}
+
+TEST_F(PcBusTest, UnpluggedTheFindersReadsFailAsTheyWouldAndNothingLeaks) {
+  use(busConfig(DemodChip::STV0299B));
+  identifySatelliteDemodulator(*w);
+  refresh();
+  ASSERT_TRUE(w->lockBox->isChecked());
+
+  card.unplug();
+  refresh();
+  EXPECT_FALSE(w->lockBox->isChecked());
+  EXPECT_EQ(text(w->snrNum), "-92.2dB");
+  EXPECT_EQ(text(w->berNum), "-1");
+  EXPECT_EQ(text(w->freqNum).rfind(" ----- MHz/", 0), 0u) << text(w->freqNum);
+  EXPECT_EQ(pc->trouble(), "the card is gone: no signal");
+  EXPECT_EQ(pc->openDescriptors(), 0);
+  EXPECT_EQ(card.openBusDescriptors(), 0);
+  EXPECT_FALSE(card.frontendClosed);
+
+  card.plugIn();
+  refresh();
+  EXPECT_TRUE(w->lockBox->isChecked());
+  EXPECT_EQ(text(w->snrNum), "12.3dB");
+  EXPECT_EQ(pc->trouble(), "");
+}
+
+TEST_F(PcBusTest, AChipThatDoesNotAcknowledgeIsNoUnpluggedCard) {
+  use(busConfig(DemodChip::STV0299B));
+  card.chipError = ENXIO;
+  refresh();
+  EXPECT_FALSE(w->lockBox->isChecked());
+  EXPECT_EQ(pc->trouble().rfind("the demodulator does not answer on /dev/i2c-3: ", 0), 0u)
+      << pc->trouble();
+  EXPECT_EQ(card.openBusDescriptors(), 0);
+  card.chipError = 0;
+  refresh();
+  EXPECT_TRUE(w->lockBox->isChecked());
+  EXPECT_EQ(pc->trouble(), "");
+}
+
+TEST_F(PcBusTest, DescriptorsLeftOpenWhenTheSeamGoesAreClosedOnTheCard) {
+  use(busConfig(DemodChip::STV0299B));
+  ASSERT_GE(pc->open(devpath::kI2cBus, O_RDWR), 0);
+  ASSERT_GE(pc->open(devpath::kI2cBus, O_RDWR), 0);
+  EXPECT_EQ(card.openBusDescriptors(), 2);
+  EXPECT_EQ(pc->openDescriptors(), 2);
+  installed.reset();
+  pc.reset();
+  EXPECT_EQ(card.openBusDescriptors(), 0);
+  EXPECT_FALSE(card.frontendClosed);
+}
+
+}  // namespace
