@@ -19,27 +19,6 @@ const char* title(FinderMode mode) {
   return "DVB card";
 }
 
-std::vector<LegendRow> legend(FinderMode mode) {
-  switch (mode) {
-    case FinderMode::satellite:
-      return {{"\xE2\x86\x91 \xE2\x86\x93", "move between the lists and Sound"},
-              {"Enter", "open a list, take an entry, tick Sound"},
-              {"\xE2\x86\x90 \xE2\x86\x92", "previous or next entry of a list"},
-              {"Esc", "close a list, or quit"},
-              {"F2 g", "green key: compact view and back"},
-              {"P", "forget the best reading"}};
-    case FinderMode::terrestrial:
-      return {{"\xE2\x86\x91 \xE2\x86\x93", "move between the lists"},
-              {"Enter", "open a list, take an entry"},
-              {"\xE2\x86\x90 \xE2\x86\x92", "previous or next entry of a list"},
-              {"Esc", "close a list, or quit"},
-              {"P", "forget the best reading"}};
-    case FinderMode::none:
-      break;
-  }
-  return {{"Enter Esc", "dismiss the message box"}, {"Esc", "then close the finder"}};
-}
-
 // The carrier as the finder's own lock box shows it: a card tells nothing the finder does not.
 std::string carrier(const Reading* last) {
   if (!last)
@@ -81,7 +60,7 @@ PanelView CardReceiver::panel(const PanelCommon& common) const {
   PanelView view;
   const FinderMode finderMode = mode();
   view.title = std::string(title(finderMode)) + " \xC2\xB7 " + pc->adapterText();
-  view.legend = legend(finderMode);
+  view.legend = finderLegend(finderMode, false);
   view.rows.push_back({"Card", pc->cardName()});
   if (finderMode == FinderMode::none) {
     view.rows.push_back({"Finder", "not for this card: see its message"});
