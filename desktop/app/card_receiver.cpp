@@ -45,8 +45,28 @@ const OssAudioModel& CardReceiver::audio() const {
   return const_cast<PcReceiver&>(*pc).audio();
 }
 
+void CardReceiver::start() {
+  // The terrestrial finder shows the channel playing as a receiver has it, already tuned, and
+  // tunes only when another one is chosen; the satellite finder tunes its transponder as it
+  // opens. So a terrestrial card must be on the playing channel before the finder opens, or it
+  // would show no signal there. The tuner is asked directly: the finder did not ask for this
+  // tune, and its tuned-in report is not the finder's to see.
+  if (mode() != FinderMode::terrestrial)
+    return;
+  if (const eTransponder* playing = host.currentTransponder()) {
+    pc->tuner().tune(*playing, [](int) {});
+    tunedAtStart = playing;
+  }
+}
+
 FinderMode CardReceiver::mode() const {
   return finderModeOf(pc->description().frontendType);
+}
+
+bool CardReceiver::reportsNoDb() const {
+  // The panel's path says so once the card's scale is known (many cards give no CNR before
+  // they lock).
+  return pc->pathText().find("no dB") != std::string::npos;
 }
 
 void CardReceiver::addTruth(Reading* reading) const {
@@ -67,13 +87,16 @@ PanelView CardReceiver::panel(const PanelCommon& common) const {
     return view;
   }
   view.rows.push_back({"Path", pc->pathText()});
-  const eTransponder* tuned = host.lastTuned();
+  const eTransponder* tuned = host.lastTuned() ? host.lastTuned() : tunedAtStart;
   if (finderMode == FinderMode::satellite) {
     const std::string lnb =
         tuned && tuned->satellite.valid ? pc->lnbText(tuned->satellite.orbital_position) : "";
     view.rows.push_back({"LNB", lnb.empty() ? "none tuned yet" : lnb});
   }
-  view.rows.push_back({"Tuned", transponderText(tuned)});
+  // The terrestrial finder tunes nothing until a channel is chosen.
+  view.rows.push_back({"Tuned", !tuned && finderMode == FinderMode::terrestrial
+                                    ? "nothing yet: choose a channel in the list"
+                                    : transponderText(tuned)});
   if (common.finder && common.finder->search("lock"))
     view.rows.push_back({"Carrier", carrier(common.lastReading)});
   if (finderMode == FinderMode::satellite)
