@@ -19,27 +19,6 @@ const char* title(FinderMode mode) {
   return "DVB card";
 }
 
-std::vector<LegendRow> legend(FinderMode mode) {
-  switch (mode) {
-    case FinderMode::satellite:
-      return {{"\xE2\x86\x91 \xE2\x86\x93", "move between the lists and Sound"},
-              {"Enter", "open a list, take an entry, tick Sound"},
-              {"\xE2\x86\x90 \xE2\x86\x92", "previous or next entry of a list"},
-              {"Esc", "close a list, or quit"},
-              {"F2 g", "green key: compact view and back"},
-              {"P", "forget the best reading"}};
-    case FinderMode::terrestrial:
-      return {{"\xE2\x86\x91 \xE2\x86\x93", "move between the lists"},
-              {"Enter", "open a list, take an entry"},
-              {"\xE2\x86\x90 \xE2\x86\x92", "previous or next entry of a list"},
-              {"Esc", "close a list, or quit"},
-              {"P", "forget the best reading"}};
-    case FinderMode::none:
-      break;
-  }
-  return {{"Enter Esc", "dismiss the message box"}, {"Esc", "then close the finder"}};
-}
-
 // The carrier as the finder's own lock box shows it: a card tells nothing the finder does not.
 std::string carrier(const Reading* last) {
   if (!last)
@@ -66,8 +45,28 @@ const OssAudioModel& CardReceiver::audio() const {
   return const_cast<PcReceiver&>(*pc).audio();
 }
 
+void CardReceiver::start() {
+  // The terrestrial finder shows the channel playing as a receiver has it, already tuned, and
+  // tunes only when another one is chosen; the satellite finder tunes its transponder as it
+  // opens. So a terrestrial card must be on the playing channel before the finder opens, or it
+  // would show no signal there. The tuner is asked directly: the finder did not ask for this
+  // tune, and its tuned-in report is not the finder's to see.
+  if (mode() != FinderMode::terrestrial)
+    return;
+  if (const eTransponder* playing = host.currentTransponder()) {
+    pc->tuner().tune(*playing, [](int) {});
+    tunedAtStart = playing;
+  }
+}
+
 FinderMode CardReceiver::mode() const {
   return finderModeOf(pc->description().frontendType);
+}
+
+bool CardReceiver::reportsNoDb() const {
+  // The panel's path says so once the card's scale is known (many cards give no CNR before
+  // they lock).
+  return pc->pathText().find("no dB") != std::string::npos;
 }
 
 void CardReceiver::addTruth(Reading* reading) const {
@@ -81,20 +80,23 @@ PanelView CardReceiver::panel(const PanelCommon& common) const {
   PanelView view;
   const FinderMode finderMode = mode();
   view.title = std::string(title(finderMode)) + " \xC2\xB7 " + pc->adapterText();
-  view.legend = legend(finderMode);
+  view.legend = finderLegend(finderMode, false);
   view.rows.push_back({"Card", pc->cardName()});
   if (finderMode == FinderMode::none) {
     view.rows.push_back({"Finder", "not for this card: see its message"});
     return view;
   }
   view.rows.push_back({"Path", pc->pathText()});
-  const eTransponder* tuned = host.lastTuned();
+  const eTransponder* tuned = host.lastTuned() ? host.lastTuned() : tunedAtStart;
   if (finderMode == FinderMode::satellite) {
     const std::string lnb =
         tuned && tuned->satellite.valid ? pc->lnbText(tuned->satellite.orbital_position) : "";
     view.rows.push_back({"LNB", lnb.empty() ? "none tuned yet" : lnb});
   }
-  view.rows.push_back({"Tuned", transponderText(tuned)});
+  // The terrestrial finder tunes nothing until a channel is chosen.
+  view.rows.push_back({"Tuned", !tuned && finderMode == FinderMode::terrestrial
+                                    ? "nothing yet: choose a channel in the list"
+                                    : transponderText(tuned)});
   if (common.finder && common.finder->search("lock"))
     view.rows.push_back({"Carrier", carrier(common.lastReading)});
   if (finderMode == FinderMode::satellite)

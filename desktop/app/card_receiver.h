@@ -21,7 +21,8 @@ class CardReceiver : public DesktopReceiver {
   OssAudioModel& audio() override { return pc->audio(); }
   const OssAudioModel& audio() const override;
   const eSkin& skin() const override { return eSkin::builtinDefault(); }
-  void start() override {}
+  // A terrestrial card is put on the channel playing, if one is named (see the .cpp).
+  void start() override;
   int noiseRegister() const override { return pc->noiseRegister(); }
   FinderMode mode() const override;
   bool wallClockOnly() const override { return true; }
@@ -31,9 +32,13 @@ class CardReceiver : public DesktopReceiver {
   double lockThresholdDb() const override { return std::nan(""); }
   void addTruth(Reading* reading) const override;
   PanelView panel(const PanelCommon& common) const override;
+  // The card is known to give its SNR in no dB: what the finder shows is a relative figure.
+  bool reportsNoDb() const;
   OpenDescriptors openDescriptors() const override;
 
  private:
   std::unique_ptr<PcReceiver> pc;
   StandInReceiver& host;
+  // What start() tuned the card to, until the finder tunes anything itself.
+  const eTransponder* tunedAtStart = nullptr;
 };

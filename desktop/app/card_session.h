@@ -26,5 +26,9 @@ std::unique_ptr<FinderSession> makeCardSession(std::unique_ptr<CardOpening> card
                                                eMainloop::Time time);
 // One line per DVB frontend of this PC; false with `error` set when none can be listed.
 bool printAdapters(FILE* out, std::string* error);
+// What a person must know before reading anything the finder shows on this card (that its SNR
+// is no dB figure), or empty while there is nothing to tell (or it is not known yet). The
+// session prints it on standard error once, as soon as it is known.
+std::string cardNotice(const FinderSession& session);
 // How the program names the receiver of `session` to the person ("adapter 0/0, ST STV0299").
 std::string describeCard(const FinderSession& session);

@@ -89,28 +89,6 @@ PointingView pointing(const PanelInputs& in) {
 }
 
 // Most needed first: a small panel leaves out the last ones.
-std::vector<LegendRow> legend(const Profile& p) {
-  switch (finderMode(p)) {
-    case FinderMode::satellite:
-      return {{"W A S D", "move the dish (Shift: finer)"},
-              {"\xE2\x86\x91 \xE2\x86\x93", "move between the lists and Sound"},
-              {"Enter", "open a list, take an entry, tick Sound"},
-              {"\xE2\x86\x90 \xE2\x86\x92", "previous or next entry of a list"},
-              {"Esc", "close a list, or quit"},
-              {"F2 g", "green key: compact view and back"},
-              {"P", "forget the best reading"}};
-    case FinderMode::terrestrial:
-      return {{"W A S D", "aim the antenna (Shift: finer)"},
-              {"\xE2\x86\x91 \xE2\x86\x93", "move between the lists"},
-              {"Enter", "open a list, take an entry"},
-              {"\xE2\x86\x90 \xE2\x86\x92", "previous or next entry of a list"},
-              {"Esc", "close a list, or quit"},
-              {"P", "forget the best reading"}};
-    case FinderMode::none:
-      break;
-  }
-  return {{"Enter Esc", "dismiss the message box"}, {"Esc", "then close the finder"}};
-}
 }  // namespace
 
 FinderMode finderMode(const Profile& profile) {
@@ -129,7 +107,7 @@ PanelView buildPanel(const PanelInputs& in) {
   const Profile& p = *in.profile;
   PanelView view;
   view.title = title(p);
-  view.legend = legend(p);
+  view.legend = finderLegend(finderMode(p), true);
   const FinderMode mode = finderMode(p);
   if (mode == FinderMode::none) {
     view.rows.push_back({"Finder", "not for this receiver: see its message"});

@@ -49,3 +49,31 @@ std::string transponderText(const eTransponder* tp) {
     return eString::sprintf("%.3f MHz", tp->terrestrial.centre_frequency / 1e6);
   return eString::sprintf("%.3f MHz", tp->cable.frequency / 1e3);
 }
+
+std::vector<LegendRow> finderLegend(FinderMode mode, bool dishKeys) {
+  std::vector<LegendRow> rows;
+  switch (mode) {
+    case FinderMode::satellite:
+      if (dishKeys)
+        rows.push_back({"W A S D", "move the dish (Shift: finer)"});
+      rows.insert(rows.end(), {{"\xE2\x86\x91 \xE2\x86\x93", "move between the lists and Sound"},
+                               {"Enter", "open a list, take an entry, tick Sound"},
+                               {"\xE2\x86\x90 \xE2\x86\x92", "previous or next entry of a list"},
+                               {"Esc", "close a list, or quit"},
+                               {"F2 g", "green key: compact view and back"},
+                               {"P", "forget the best reading"}});
+      return rows;
+    case FinderMode::terrestrial:
+      if (dishKeys)
+        rows.push_back({"W A S D", "aim the antenna (Shift: finer)"});
+      rows.insert(rows.end(), {{"\xE2\x86\x91 \xE2\x86\x93", "move between the lists"},
+                               {"Enter", "open a list, take an entry"},
+                               {"\xE2\x86\x90 \xE2\x86\x92", "previous or next entry of a list"},
+                               {"Esc", "close a list, or quit"},
+                               {"P", "forget the best reading"}});
+      return rows;
+    case FinderMode::none:
+      break;
+  }
+  return {{"Enter Esc", "dismiss the message box"}, {"Esc", "then close the finder"}};
+}

@@ -3,7 +3,9 @@
 // minute, the tone's line, orbital positions and transponders as text.
 
 #include <string>
+#include <vector>
 
+#include "desktop_receiver.h"
 #include "host/host.h"
 #include "panel_view.h"
 #include "readings/reading.h"
@@ -23,6 +25,10 @@ StripChartView recentChart(const ReadingsHistory& history, const ChartScale& sca
 // The tone's line: "no audio device", "off (tick Sound)", "not playing", "1359 Hz (step 116)"
 // or "silent (no SNR)".
 std::string toneText(bool audioDevice, eWidget* finder, bool audioOpen, const Reading* last);
+
+// The keys the window takes in this mode, W A S D first where they move a simulated dish or
+// antenna (`dishKeys`): in a small window the last, least needed rows are left out.
+std::vector<LegendRow> finderLegend(FinderMode mode, bool dishKeys);
 
 // "19.2E", "30.0W".
 std::string orbitalName(int position);

@@ -157,6 +157,14 @@ struct PcDevices::State {
     busFailure = error;
     busIsGone = busGone(error, opening);
   }
+  // Asks the frontend (one DTV_FREQUENCY query) whether the card is still gone.
+  bool frontendStillGone() {
+    uint32_t kHz = 0;
+    int failure = 0;
+    if (readFrontendFrequency(*calls, config.frontendFd, &kHz, &failure))
+      return false;
+    return frontendGone(failure);
+  }
   void noteBusSuccess() {
     busFailure = 0;
     busIsGone = false;
@@ -332,6 +340,13 @@ int PcDevices::open(const char* path, int flags) {
   if (where == devpath::kI2cBus) {
     d.kind = State::Kind::bus;
     if (s.realBus()) {
+      // A card pulled out comes back as a new adapter, perhaps on another bus number, and its
+      // old number may go to another adapter: while the card's frontend says it is gone, the
+      // bus it had is not opened again.
+      if (s.busIsGone && s.frontendStillGone()) {
+        errno = ENODEV;
+        return -1;
+      }
       // The module's own flags are the receiver's; the card's bus is opened as it needs.
       d.realFd = s.calls->open(s.config.i2cDevice.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
       if (d.realFd < 0) {

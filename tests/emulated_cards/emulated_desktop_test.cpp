@@ -1,20 +1,24 @@
-// The desktop program on emulated cards, end to end: `vevovuvado-desktop --adapter 0
-// --headless --script FILE --csv FILE` under the runner. What the finder shows must be what the
-// card said (the SNR within one step of the chip's noise register, and the one decimal the
-// finder shows), the tuning must reach the card as the SEC sequence of the transponder, every
-// fault must end in one line and exit code 2 (an unplugged card: no lock from then on), and the
-// program must have closed every node of the card before it exits.
-//
-// Skipped, with the reason, while the program has no --adapter.
+// The desktop program on emulated cards, end to end: `vevovuvado-desktop --adapter A ...
+// --headless --script FILE --csv FILE` under the runner, each run naming what a card needs (a
+// satellite's scan table, a terrestrial region, or an installation file with the DiSEqC port).
+// What the finder shows must be what the card said, on each of the three reading paths; the
+// tuning must reach the card as the transponder's SEC sequence; every fault at start-up must end
+// in one line and exit code 2 with nothing written, a bus without a chip and a card unplugged
+// while the window is open must not; and the program must have closed every node of the card
+// before it exits.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "run_command.h"
@@ -24,24 +28,8 @@ using namespace emulatedcard;
 namespace {
 
 const std::string kRunner = EMULATED_CARD_PATH;
-#ifdef VEVOVUVADO_DESKTOP_PATH
 const std::string kDesktop = VEVOVUVADO_DESKTOP_PATH;
-#else
-const std::string kDesktop;
-#endif
-
-// Why the program cannot run on a card, or empty when it can.
-std::string whyNot() {
-  static const std::string reason = [] {
-    if (kDesktop.empty())
-      return std::string("this build has no vevovuvado-desktop");
-    const CommandResult help = runAndCollect({kDesktop, "--help"});
-    if (help.output.find("--adapter") == std::string::npos)
-      return std::string("vevovuvado-desktop has no --adapter yet");
-    return std::string();
-  }();
-  return reason;
-}
+const std::string kHotbird = "/usr/share/dvb/dvb-s/Hotbird-13.0E";
 
 using Row = std::map<std::string, std::string>;
 
@@ -92,37 +80,69 @@ std::vector<Row> readCsv(const std::string& path) {
   return rows;
 }
 
-// The finder's text for an SNR in dB.
-std::string shown(double snrDb) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%2.1fdB", snrDb);
+bool fileExists(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f)
+    std::fclose(f);
+  return f != nullptr;
+}
+
+// "{dir}" in a case's texts stands for the run's scratch folder.
+std::string expand(std::string text, const ScratchDir& dir) {
+  const std::string mark = "{dir}";
+  for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at))
+    text.replace(at, mark.size(), dir.path());
   return text;
 }
 
-struct DesktopRun {
-  CommandResult result;
-  std::vector<Row> rows;
-  std::string record;
+// One run of the program on an emulated card.
+struct Invocation {
+  std::vector<std::string> runner;   // the card: kind, signal, fault
+  std::vector<std::string> program;  // from --adapter on, before --headless --script --csv
+  std::string script;
+  std::vector<std::pair<std::string, std::string>> files;  // written into the folder first
 };
 
-// The finder on the card for a script's time, then closed by the script's end.
-DesktopRun runDesktop(const ScratchDir& dir, std::vector<std::string> cardOptions,
-                      const std::string& script) {
+struct DesktopRun {
+  CommandResult result;
+  bool csvMade = false;
+  std::vector<Row> rows;
+  std::string record;
+  // The panel's rows by label, from the script's "dump {dir}/dump.json" if it has one.
+  std::map<std::string, std::string> panel;
+};
+
+DesktopRun runDesktop(const ScratchDir& dir, const Invocation& how) {
   const std::string scriptFile = dir.file("script.txt");
   const std::string csv = dir.file("readings.csv");
   const std::string record = dir.file("record.txt");
-  writeFile(scriptFile, script);
+  writeFile(scriptFile, expand(how.script, dir));
+  for (const auto& [name, text] : how.files)
+    writeFile(dir.file(name), expand(text, dir));
   std::vector<std::string> args{kRunner};
-  args.insert(args.end(), cardOptions.begin(), cardOptions.end());
+  args.insert(args.end(), how.runner.begin(), how.runner.end());
+  for (const std::string& a : {std::string("--record"), record, std::string("--timeout-ms"),
+                               std::string("30000"), std::string("--"), kDesktop})
+    args.push_back(a);
+  for (const std::string& a : how.program)
+    args.push_back(expand(a, dir));
   for (const std::string& a :
-       {std::string("--record"), record, std::string("--timeout-ms"), std::string("30000"),
-        std::string("--"), kDesktop, std::string("--adapter"), std::string("0"),
-        std::string("--headless"), std::string("--script"), scriptFile, std::string("--csv"), csv})
+       {std::string("--headless"), std::string("--script"), scriptFile, std::string("--csv"), csv})
     args.push_back(a);
   DesktopRun run;
   run.result = runAndCollect(args);
-  run.rows = readCsv(csv);
+  run.csvMade = fileExists(csv);
+  if (run.csvMade)
+    run.rows = readCsv(csv);
   run.record = readFile(record);
+  if (fileExists(dir.file("dump.json"))) {
+    const nlohmann::json dump = nlohmann::json::parse(readFile(dir.file("dump.json")), nullptr,
+                                                      /*allow_exceptions=*/false);
+    if (dump.is_object() && dump.contains("panel")) {
+      for (const nlohmann::json& row : dump["panel"]["rows"])
+        run.panel[row.value("label", "")] = row.value("value", "");
+    }
+  }
   return run;
 }
 
@@ -131,153 +151,421 @@ void expectNothingLeftOpen(const DesktopRun& run) {
   EXPECT_NE(run.record.find("open-at-exit none"), std::string::npos) << run.record;
 }
 
-struct SnrCase {
-  const char* kind;
-  double snrDb;
-};
-
-void PrintTo(const SnrCase& c, std::ostream* os) {
-  *os << c.kind << " at " << c.snrDb << " dB";
+// The panel's row `label`, or "" when it has none.
+std::string panelRow(const DesktopRun& run, const std::string& label) {
+  const auto row = run.panel.find(label);
+  return row == run.panel.end() ? "" : row->second;
 }
 
-class ShownSnr : public testing::TestWithParam<SnrCase> {};
+std::string panelText(const DesktopRun& run) {
+  std::string text;
+  for (const auto& [label, value] : run.panel)
+    text += label + ": " + value + "\n";
+  return text;
+}
 
-TEST_P(ShownSnr, FinderShowsTheCardsSnrWithinOneRegisterStep) {
-  if (!whyNot().empty())
-    GTEST_SKIP() << whyNot();
-  const SnrCase& c = GetParam();
-  ScratchDir dir("snr");
-  char db[16];
-  std::snprintf(db, sizeof db, "%.3f", c.snrDb);
-  const DesktopRun run = runDesktop(dir, {"--card", c.kind, "--snr-db", db}, "wait 2000\n");
+// --- What the finder shows, per reading path ---
+
+// How the finder shows a card's SNR of `db` dB, as the texts it may show.
+enum class Shown {
+  decibel,     // the card's dB: one step of the noise register either way, one decimal
+  overScale,   // a relative figure (0..30 dB over 0..65535 on the card) laid over 0..19.2 dB
+  percentage,  // the terrestrial finder: percent of 0..30 dB, in 255 steps
+};
+
+std::string dbText(double db) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%2.1fdB", db);
+  return text;
+}
+
+std::vector<std::string> acceptedTexts(Shown shown, double db) {
+  // One step of the noise register (0.0017 dB) and the card's own rounding of a relative
+  // figure (19.2 / 65535 dB).
+  const double step = 0.0017 + 19.2 / 65535;
+  switch (shown) {
+    case Shown::decibel:
+      return {dbText(db - 0.0017), dbText(db), dbText(db + 0.0017)};
+    case Shown::overScale: {
+      const double laid = db / 30 * 19.2;
+      return {dbText(laid - step), dbText(laid), dbText(laid + step)};
+    }
+    case Shown::percentage: {
+      // The terrestrial demodulator's quality register holds 0..255 over 0..30 dB, and the
+      // finder shows it as whole percent, truncated; one register step either way.
+      const long q = std::lround(db / 30 * 255);
+      std::vector<std::string> texts;
+      for (long near = q - 1; near <= q + 1; ++near)
+        texts.push_back(std::to_string(near * 100 / 255) + "%");
+      return texts;
+    }
+  }
+  return {};
+}
+
+// The card's SNR rises in steps from the tune on, each held for 750 ms (three refreshes). The
+// values keep clear of the finder's rounding edges on every scale and are told apart on each.
+const std::vector<double> kSnrSteps{4.52, 7.04, 11.96, 15.33, 18.71};
+
+std::string snrSchedule() {
+  std::string schedule;
+  for (size_t i = 0; i < kSnrSteps.size(); ++i) {
+    char step[32];
+    std::snprintf(step, sizeof step, "%s%zu:%.2f", i ? "," : "", i * 750, kSnrSteps[i]);
+    schedule += step;
+  }
+  return schedule;
+}
+
+struct PathCase {
+  const char* kind;
+  std::vector<std::string> program;
+  const char* path;  // the panel's "Path" row
+  Shown shown;
+};
+
+void PrintTo(const PathCase& c, std::ostream* os) {
+  *os << c.kind;
+}
+
+class ReadingPathOf : public testing::TestWithParam<PathCase> {};
+
+TEST_P(ReadingPathOf, FinderFollowsTheCardsSnrAsThePanelSaysItReadsIt) {
+  const PathCase& c = GetParam();
+  ScratchDir dir(std::string("path-") + c.kind);
+  Invocation how;
+  how.runner = {"--card", c.kind, "--snr-steps", snrSchedule()};
+  how.program = c.program;
+  how.script = "wait 4000\ndump {dir}/dump.json\n";
+  const DesktopRun run = runDesktop(dir, how);
   ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
-  // One step of the noise register either way, then the finder's one decimal.
-  const std::vector<std::string> accepted{shown(c.snrDb - 0.0017), shown(c.snrDb),
-                                          shown(c.snrDb + 0.0017)};
-  int lockedRows = 0;
+
+  std::map<std::string, double> stepOf;  // each accepted text, to the step it belongs to
+  for (double db : kSnrSteps) {
+    for (const std::string& text : acceptedTexts(c.shown, db))
+      stepOf[text] = db;
+  }
+  std::map<double, int> rowsAt;
+  double previous = -1;
   for (const Row& row : run.rows) {
     if (row.at("lock") != "1")
       continue;
-    ++lockedRows;
-    EXPECT_NE(std::find(accepted.begin(), accepted.end(), row.at("snr_num")), accepted.end())
-        << "shown " << row.at("snr_num") << " at " << row.at("time_ms") << " ms, card " << c.snrDb
-        << " dB";
+    const std::string& text = row.at("snr_num");
+    const auto step = stepOf.find(text);
+    ASSERT_NE(step, stepOf.end()) << "shown " << text << " at " << row.at("time_ms")
+                                  << " ms: no SNR the card had\n"
+                                  << run.record;
+    // The card's SNR only rises: so must what the finder shows.
+    EXPECT_GE(step->second, previous) << "shown " << text << " at " << row.at("time_ms") << " ms";
+    previous = step->second;
+    ++rowsAt[step->second];
   }
-  EXPECT_GT(lockedRows, 0) << "the finder never showed lock\n" << run.result.output;
+  for (double db : kSnrSteps)
+    EXPECT_GT(rowsAt[db], 0) << "the card's " << db << " dB was never shown locked";
+
+  EXPECT_EQ(panelRow(run, "Path"), c.path) << panelText(run);
+  // A figure that is no dB is never passed off as one: the panel's note and the program's
+  // first line say so.
+  const bool relative = c.shown == Shown::overScale;
+  EXPECT_EQ(panelRow(run, "Note").find("reports no dB") != std::string::npos, relative)
+      << panelText(run);
+  EXPECT_EQ(run.result.output.find("reports no dB") != std::string::npos, relative)
+      << run.result.output;
   expectNothingLeftOpen(run);
 }
 
-// 11.96 dB shows as 12.0 and 7.04 as 7.0 whichever way the last step rounds.
-INSTANTIATE_TEST_SUITE_P(SatelliteKinds, ShownSnr,
-                         testing::Values(SnrCase{"stv0299", 11.96}, SnrCase{"stv0288", 7.04},
-                                         SnrCase{"dvbs2-db", 11.96}),
-                         [](const testing::TestParamInfo<SnrCase>& param) {
-                           std::string name = param.param.kind;
-                           std::replace(name.begin(), name.end(), '-', '_');
-                           return name;
-                         });
+const std::vector<std::string> kHotbirdOnly{"--adapter", "0", "--satellite", "Hotbird-13.0E"};
 
-double lastShownDb(const DesktopRun& run) {
-  for (auto it = run.rows.rbegin(); it != run.rows.rend(); ++it) {
-    const std::string& text = it->at("snr_num");
-    if (!text.empty())
-      return std::atof(text.c_str());
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ReadingPathOf,
+    testing::Values(PathCase{"stv0299", kHotbirdOnly, "direct registers", Shown::decibel},
+                    PathCase{"stv0288", kHotbirdOnly, "direct registers", Shown::decibel},
+                    PathCase{"dvbs2-db", kHotbirdOnly, "statistics in dB", Shown::decibel},
+                    PathCase{"relative", kHotbirdOnly,
+                             "relative statistics: this card reports no dB", Shown::overScale},
+                    // The channel playing is tuned as the finder opens, which shows it.
+                    PathCase{"dvbt",
+                             {"--adapter", "0", "--region", "uk-CrystalPalace", "--playing", "490"},
+                             "statistics in dB",
+                             Shown::percentage}),
+    [](const testing::TestParamInfo<PathCase>& param) {
+      std::string name = param.param.kind;
+      std::replace(name.begin(), name.end(), '-', '_');
+      return name;
+    });
+
+// --- Tuning ---
+
+// Where the first DVB-S transponder of a scan table that satisfies `wanted` stands in the
+// finder's list of a DVB-S card (which lists the DVB-S transponders in the table's order).
+template <class Wanted>
+int dvbsIndexInTable(const std::string& table, Wanted wanted) {
+  std::istringstream in(readFile(table));
+  std::string line;
+  struct Entry {
+    std::string system;
+    long kHz = 0;
+    std::string polarisation;
+  };
+  std::vector<Entry> entries;
+  while (std::getline(in, line)) {
+    const size_t key = line.find_first_not_of(" \t");
+    if (key == std::string::npos)
+      continue;
+    if (line.compare(key, 9, "[CHANNEL]") == 0) {
+      entries.emplace_back();
+      continue;
+    }
+    const size_t equals = line.find('=');
+    if (entries.empty() || equals == std::string::npos)
+      continue;
+    std::string name = line.substr(key, equals - key);
+    name.erase(name.find_last_not_of(" \t") + 1);
+    const std::string value = line.substr(line.find_first_not_of(" \t", equals + 1));
+    if (name == "DELIVERY_SYSTEM")
+      entries.back().system = value;
+    else if (name == "FREQUENCY")
+      entries.back().kHz = std::atol(value.c_str());
+    else if (name == "POLARIZATION")
+      entries.back().polarisation = value;
   }
-  return -100;
-}
-
-TEST(ShownSnrRelative, FinderFollowsARelativeCardsSnrUpward) {
-  if (!whyNot().empty())
-    GTEST_SKIP() << whyNot();
-  // A relative scale has no dB to compare with: the shown value must rise with the card's.
-  ScratchDir low("relative-low");
-  ScratchDir high("relative-high");
-  const DesktopRun a = runDesktop(low, {"--card", "relative", "--snr-db", "6"}, "wait 1500\n");
-  const DesktopRun b = runDesktop(high, {"--card", "relative", "--snr-db", "14"}, "wait 1500\n");
-  ASSERT_EQ(a.result.exitCode, 0) << a.result.output;
-  ASSERT_EQ(b.result.exitCode, 0) << b.result.output;
-  EXPECT_LT(lastShownDb(a), lastShownDb(b));
-  expectNothingLeftOpen(a);
-  expectNothingLeftOpen(b);
-}
-
-TEST(Tuning, HighBandHorizontalOnPortBReachesTheCardAsItsSecSequence) {
-  if (!whyNot().empty())
-    GTEST_SKIP() << whyNot();
-  ScratchDir dir("sec");
-  // The built-in receiver plays 11836 MHz H, a high-band transponder; the card's LNB is on
-  // DiSEqC port B.
-  const DesktopRun run = runDesktop(dir, {"--card", "stv0299"}, "wait 1500\n");
-  ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
-  size_t at = 0;
-  for (const std::string line : {"voltage 18", "tone off", "diseqc E0 10 38 F7", "burst B",
-                                 "tone on", "tune delsys=DVB-S frequency=1236000"}) {
-    const size_t found = run.record.find(std::string(" ") + line, at);
-    ASSERT_NE(found, std::string::npos) << "no \"" << line << "\"\n" << run.record;
-    at = found;
+  int index = 0;
+  for (const Entry& e : entries) {
+    if (e.system != "DVBS")
+      continue;
+    if (wanted(e.kHz, e.polarisation))
+      return index;
+    ++index;
   }
-  expectNothingLeftOpen(run);
+  return -1;
 }
 
-struct FaultCase {
+// The SEC calls and the tune that led to the last tune of `tuneLine`'s start, since the tune
+// before it.
+std::vector<std::string> secSequenceOf(const std::string& record, const std::string& tuneLine) {
+  std::istringstream in(record);
+  std::string line;
+  std::vector<std::string> sinceLastTune;
+  std::vector<std::string> found;
+  while (std::getline(in, line)) {
+    const size_t at = line.find_first_not_of(" 0123456789.");
+    if (at == std::string::npos)
+      continue;
+    const std::string event = line.substr(at);
+    for (const char* kind : {"voltage ", "tone ", "diseqc ", "burst ", "tune "}) {
+      if (event.rfind(kind, 0) != 0)
+        continue;
+      if (event.rfind("tune ", 0) == 0) {
+        // The tune line's other fields (symbol rate, FEC) are the table's.
+        sinceLastTune.push_back(event.substr(0, std::min(event.size(), tuneLine.size())));
+        if (sinceLastTune.back() == tuneLine)
+          found = sinceLastTune;
+        sinceLastTune.clear();
+      } else {
+        sinceLastTune.push_back(event);
+      }
+    }
+  }
+  return found;
+}
+
+struct TuningCase {
   const char* name;
-  std::vector<std::string> options;
+  std::vector<std::string> program;
+  std::vector<std::pair<std::string, std::string>> files;
+  std::string script;
+  std::vector<std::string> sequence;  // what the card is asked, in order, up to the tune
 };
 
-void PrintTo(const FaultCase& c, std::ostream* os) {
+void PrintTo(const TuningCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class Fault : public testing::TestWithParam<FaultCase> {};
+// 11747 MHz H on Hotbird: the high band of the universal LNB, 11747 - 10600 = 1147 MHz.
+const std::vector<std::string> kHighBandHorizontalOnPortB{
+    "voltage 18", "tone off", "diseqc E0 10 38 F7",
+    "burst B",    "tone on",  "tune delsys=DVB-S frequency=1147000 "};
 
-TEST_P(Fault, EndsWithOneLineAndExitCodeTwoLeavingNothingOpen) {
-  if (!whyNot().empty())
-    GTEST_SKIP() << whyNot();
-  ScratchDir dir("fault");
-  const DesktopRun run = runDesktop(dir, GetParam().options, "wait 500\n");
-  EXPECT_EQ(run.result.exitCode, 2) << run.result.output;
-  std::string output = run.result.output;
-  while (!output.empty() && output.back() == '\n')
-    output.pop_back();
-  EXPECT_FALSE(output.empty());
-  EXPECT_EQ(output.find('\n'), std::string::npos) << "more than one line:\n" << output;
+std::string selectHighBandHorizontal() {
+  const int index = dvbsIndexInTable(kHotbird, [](long kHz, const std::string& pol) {
+    return kHz > 11700000 && pol == "HORIZONTAL";
+  });
+  return "wait 300\nselect transponder " + std::to_string(index) + "\nwait 800\n";
+}
+
+class Tuning : public testing::TestWithParam<TuningCase> {};
+
+TEST_P(Tuning, ReachesTheCardAsTheTranspondersSecSequence) {
+  const TuningCase& c = GetParam();
+  ScratchDir dir(std::string("tune-") + c.name);
+  Invocation how;
+  how.runner = {"--card", "stv0299"};
+  how.program = c.program;
+  how.files = c.files;
+  how.script = c.script;
+  const DesktopRun run = runDesktop(dir, how);
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
+  EXPECT_EQ(secSequenceOf(run.record, c.sequence.back()), c.sequence) << run.record;
+  ASSERT_FALSE(run.rows.empty());
+  EXPECT_EQ(run.rows.back().at("lock"), "1");
   expectNothingLeftOpen(run);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Faults, Fault,
-    testing::Values(FaultCase{"eacces", {"--card", "stv0299", "--fault", "eacces"}},
-                    FaultCase{"ebusy", {"--card", "stv0299", "--fault", "ebusy"}},
-                    FaultCase{"no_adapter", {"--no-adapter"}}),
-    [](const testing::TestParamInfo<FaultCase>& param) { return std::string(param.param.name); });
+    Sec, Tuning,
+    testing::Values(
+        TuningCase{"installation_file_playing",
+                   {"--adapter", "0", "--installation", "{dir}/dish.json"},
+                   {{"dish.json",
+                     "{\n"
+                     "  \"satellites\": [{\"table\": \"Hotbird-13.0E\", \"diseqc\": \"B\"}],\n"
+                     "  \"playing\": \"11747H\"\n"
+                     "}\n"}},
+                   "wait 1000\n",
+                   kHighBandHorizontalOnPortB},
+        TuningCase{"options_selected",
+                   {"--adapter", "0", "--satellite", "Hotbird-13.0E", "--diseqc", "B"},
+                   {},
+                   selectHighBandHorizontal(),
+                   kHighBandHorizontalOnPortB},
+        // The table's first transponder, 10719 MHz V: the low band, 10719 - 9750 = 969 MHz.
+        TuningCase{"options_low_band_vertical_port_a",
+                   {"--adapter", "0", "--satellite", "Hotbird-13.0E", "--diseqc", "A"},
+                   {},
+                   "wait 800\n",
+                   {"voltage 13", "tone off", "diseqc E0 10 38 F0", "burst A", "tone off",
+                    "tune delsys=DVB-S frequency=969000 "}}),
+    [](const testing::TestParamInfo<TuningCase>& param) { return std::string(param.param.name); });
 
-TEST(FaultNoChip, FinderFallsBackToTheFrontendWhenNoChipAnswers) {
-  if (!whyNot().empty())
-    GTEST_SKIP() << whyNot();
-  ScratchDir dir("no-chip");
-  const DesktopRun run = runDesktop(
-      dir, {"--card", "stv0299", "--fault", "no-chip", "--snr-db", "11.96"}, "wait 1500\n");
-  ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
-  // The bus was asked and had no demodulator; the readings come from the frontend instead.
-  EXPECT_NE(run.record.find("i2c "), std::string::npos) << run.record;
-  EXPECT_EQ(run.record.find("i2c read 0x68"), std::string::npos) << run.record;
-  EXPECT_NE(run.record.find("read-snr"), std::string::npos) << run.record;
-  EXPECT_FALSE(run.rows.empty());
+// --- Faults at start-up ---
+
+struct StartFault {
+  const char* name;
+  std::vector<std::string> runner;
+  std::vector<std::string> program;
+  std::vector<std::pair<std::string, std::string>> files;
+  std::vector<std::string> said;  // what the one line must name
+};
+
+void PrintTo(const StartFault& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class FaultAtStart : public testing::TestWithParam<StartFault> {};
+
+TEST_P(FaultAtStart, EndsWithOneLineAndExitCodeTwoWritingNothingAndLeavingNothingOpen) {
+  const StartFault& c = GetParam();
+  ScratchDir dir(std::string("fault-") + c.name);
+  Invocation how;
+  how.runner = c.runner;
+  how.program = c.program;
+  how.files = c.files;
+  how.script = "wait 500\n";
+  const DesktopRun run = runDesktop(dir, how);
+  EXPECT_EQ(run.result.exitCode, 2) << run.result.output;
+  std::string output = run.result.output;
+  while (!output.empty() && output.back() == '\n')
+    output.pop_back();
+  EXPECT_EQ(output.rfind("vevovuvado-desktop: ", 0), 0u) << output;
+  EXPECT_EQ(output.find('\n'), std::string::npos) << "more than one line:\n" << output;
+  for (const std::string& word : c.said)
+    EXPECT_NE(output.find(expand(word, dir)), std::string::npos) << "no \"" << word << "\" in\n"
+                                                                 << output;
+  // The card is looked at before anything is written.
+  EXPECT_FALSE(run.csvMade);
   expectNothingLeftOpen(run);
 }
 
-TEST(FaultUnplug, UnpluggedCardLeavesTheFinderWithoutSignal) {
-  if (!whyNot().empty())
-    GTEST_SKIP() << whyNot();
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FaultAtStart,
+    testing::Values(
+        StartFault{"no_adapter", {"--no-adapter"}, kHotbirdOnly, {}, {"no DVB adapter found"}},
+        StartFault{"no_such_adapter",
+                   {"--card", "stv0299"},
+                   {"--adapter", "3", "--satellite", "Hotbird-13.0E"},
+                   {},
+                   {"no adapter 3 frontend 0", "0/0"}},
+        StartFault{"permission_denied",
+                   {"--card", "stv0299", "--fault", "eacces"},
+                   kHotbirdOnly,
+                   {},
+                   {"/dev/dvb/adapter0/frontend0", "permission denied", "group video"}},
+        StartFault{"busy",
+                   {"--card", "stv0299", "--fault", "ebusy"},
+                   kHotbirdOnly,
+                   {},
+                   {"/dev/dvb/adapter0/frontend0", "busy"}},
+        StartFault{"unknown_lnb",
+                   {"--card", "stv0299"},
+                   {"--adapter", "0", "--satellite", "Hotbird-13.0E", "--lnb", "NOSUCH"},
+                   {},
+                   {"\"NOSUCH\"", "UNIVERSAL", "EXTENDED", "C-BAND"}},
+        StartFault{"bad_installation_file",
+                   {"--card", "stv0299"},
+                   {"--adapter", "0", "--installation", "{dir}/dish.json"},
+                   {{"dish.json",
+                     "{\n"
+                     "  \"satellites\": [\n"
+                     "    {\"table\": \"Hotbird-13.0E\", \"diseqc\": \"E\"}\n"
+                     "  ]\n"
+                     "}\n"}},
+                   {"{dir}/dish.json:3: ", "DiSEqC port \"E\""}},
+        // Its one transponder is DVB-S2, which an STV0299 cannot receive.
+        StartFault{"nothing_receivable",
+                   {"--card", "stv0299"},
+                   {"--adapter", "0", "--satellite", "Astra-19.2E"},
+                   {},
+                   {"Astra-19.2E", "DVB-S2"}}),
+    [](const testing::TestParamInfo<StartFault>& param) { return std::string(param.param.name); });
+
+// --- Faults the program lives through ---
+
+TEST(NoChipOnTheBus, FinderReadsTheFrontendsStatisticsInsteadAndRuns) {
+  ScratchDir dir("no-chip");
+  Invocation how;
+  how.runner = {"--card", "stv0299", "--fault", "no-chip", "--snr-db", "11.96"};
+  how.program = kHotbirdOnly;
+  how.script = "wait 1500\ndump {dir}/dump.json\n";
+  const DesktopRun run = runDesktop(dir, how);
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
+  // The bus was asked and had no demodulator; the readings come from the frontend instead.
+  EXPECT_NE(run.record.find("i2c write 0x68: no device"), std::string::npos) << run.record;
+  EXPECT_EQ(run.record.find("i2c read 0x68"), std::string::npos) << run.record;
+  EXPECT_NE(run.record.find("read-snr"), std::string::npos) << run.record;
+  ASSERT_FALSE(run.rows.empty());
+  EXPECT_EQ(run.rows.back().at("lock"), "1");
+  // FE_READ_SNR has no unit: it is shown, and said to be no dB.
+  EXPECT_EQ(panelRow(run, "Path"), "relative statistics: this card reports no dB")
+      << panelText(run);
+  EXPECT_NE(run.result.output.find("reports no dB"), std::string::npos) << run.result.output;
+  expectNothingLeftOpen(run);
+}
+
+TEST(UnpluggedWhileOpen, FinderShowsNoLockThePanelSaysSoAndItClosesCleanly) {
   ScratchDir dir("unplug");
-  const DesktopRun run =
-      runDesktop(dir, {"--card", "stv0299", "--fault", "unplug-after", "1000"}, "wait 2500\n");
+  Invocation how;
+  how.runner = {"--card", "stv0299", "--fault", "unplug-after", "1000"};
+  how.program = kHotbirdOnly;
+  how.script = "wait 2500\ndump {dir}/dump.json\nwait 250\n";
+  const DesktopRun run = runDesktop(dir, how);
   ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
   ASSERT_FALSE(run.rows.empty());
-  EXPECT_TRUE(std::any_of(run.rows.begin(), run.rows.end(), [](const Row& row) {
-    return row.at("lock") == "1";
-  })) << "never locked before the unplug";
-  EXPECT_EQ(run.rows.back().at("lock"), "0") << "still locked after the unplug";
+  const auto firstLocked = std::find_if(run.rows.begin(), run.rows.end(),
+                                        [](const Row& row) { return row.at("lock") == "1"; });
+  ASSERT_NE(firstLocked, run.rows.end()) << "never locked before the unplug";
+  const auto lost = std::find_if(firstLocked, run.rows.end(),
+                                 [](const Row& row) { return row.at("lock") != "1"; });
+  ASSERT_NE(lost, run.rows.end()) << "still locked after the unplug";
+  for (auto row = lost; row != run.rows.end(); ++row)
+    EXPECT_EQ(row->at("lock"), "0") << "locked again at " << row->at("time_ms") << " ms";
+  EXPECT_GE(run.rows.end() - lost, 4) << "fewer refreshes after the unplug than its 1.5 s hold";
+  EXPECT_EQ(panelRow(run, "Note"), "the card is gone: no signal") << panelText(run);
+  // Once the card is gone its bus number may go to another adapter: the program tries the old
+  // node once (and learns it is gone), not at every reading.
+  const size_t unplug = run.record.find(" unplug\n");
+  ASSERT_NE(unplug, std::string::npos) << run.record;
+  EXPECT_LE(linesWith(run.record.substr(unplug), "open-attempt /dev/i2c-3").size(), 1u)
+      << run.record.substr(unplug);
   expectNothingLeftOpen(run);
 }
 
