@@ -19,6 +19,27 @@
 using namespace emulatedcard;
 
 namespace {
+// umockdev accepts a command's connections to the emulation on its own thread, so an open the
+// command never used may be accepted only after the command has exited: wait until no new one
+// comes for a while (half a second at the most) before the totals are written.
+void letOpenAttemptsSettle(CardState& card) {
+  auto attempts = [&card] {
+    std::lock_guard<std::mutex> lock(card.mutex());
+    int all = 0;
+    for (const auto& entry : card.openTotals())
+      all += entry.second;
+    return all;
+  };
+  int seen = attempts();
+  for (int round = 0; round < 10; ++round) {
+    usleep(50000);
+    const int now = attempts();
+    if (now == seen && round > 0)
+      return;
+    seen = now;
+  }
+}
+
 constexpr int kRunnerFailed = 125;
 
 // umockdev sends a uevent after looking the device up through libudev, which must see the
@@ -110,6 +131,7 @@ int main(int argc, char** argv) {
   } else {
     record.line("open-at-exit unknown");
   }
+  letOpenAttemptsSettle(card);
   {
     std::lock_guard<std::mutex> lock(card.mutex());
     for (const auto& [node, count] : card.openTotals())
