@@ -104,15 +104,15 @@ void WebServing::publish(const Reading& reading) {
   board.publish(std::move(s));
 }
 
-std::unique_ptr<WebServing> serveFinderPage(FinderSession& session, const std::string& spec,
+std::unique_ptr<WebServing> serveFinderPage(FinderSession& session, const std::string& where,
                                             std::string* error) {
   ServeAddress address;
-  if (!parseServeAddress(spec, &address, error))
+  if (!parseServeAddress(where, &address, error))
     return nullptr;
   auto serving = std::make_unique<WebServing>(session, servedReceiver(session));
   std::string reason;
   if (!serving->start(address, &reason)) {
-    *error = "\"" + spec + "\": cannot listen there: " + reason;
+    *error = "\"" + where + "\": cannot listen there: " + reason;
     return nullptr;
   }
   const std::vector<std::string> urls = serving->urls();

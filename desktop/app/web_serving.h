@@ -50,7 +50,7 @@ class WebServing {
   std::atomic<bool> peakResetAsked{false};
 };
 
-// Parses `spec` ([ADDRESS:]PORT), serves the page there and says where to open it on standard
+// Parses `where` ([ADDRESS:]PORT), serves the page there and says where to open it on standard
 // output. nullptr with a one-line reason when the address is bad or cannot be listened on.
-std::unique_ptr<WebServing> serveFinderPage(FinderSession& session, const std::string& spec,
+std::unique_ptr<WebServing> serveFinderPage(FinderSession& session, const std::string& where,
                                             std::string* error);
