@@ -1,12 +1,12 @@
-# The desktop's package: a .deb of the simulator (cpack --preset desktop, or cpack in the build
-# folder). It holds the desktop component and the module the simulator loads (the receiver
+# The desktop's package: a .deb of the desktop program (cpack --preset desktop, or cpack in the
+# build folder). It holds the desktop component and the module the program loads (the receiver
 # component of this build), with dependencies read from what the programs link.
 
-set(CPACK_PACKAGE_NAME vevovuvado-desktopulator)
+set(CPACK_PACKAGE_NAME vevovuvado-desktop)
 set(CPACK_PACKAGE_VENDOR "The Vevovuvado developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Desktop simulator for the Vevovuvado antenna-alignment plug-in")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Desktop program for the Vevovuvado antenna-alignment plug-in")
 set(CPACK_PACKAGE_DESCRIPTION
-  "Runs the finder plug-in module on a stand-in for the receiver's GUI host and on models of its devices: a window with the finder and the dish's pointing, a headless demonstration that writes the window, the tone and the debug log, and scripted runs.")
+  "Runs the finder plug-in module on a stand-in for the receiver's GUI host, on a simulated receiver or on a real DVB card of this PC: a window with the finder and a panel, a page for a phone at the dish, a headless demonstration that writes the window, the tone and the debug log, and scripted runs.")
 set(CPACK_PACKAGE_CONTACT "${VEVOVUVADO_PACKAGE_MAINTAINER}")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_NAME}_${PROJECT_VERSION}")
