@@ -12,6 +12,7 @@
 #include "plugin/my_ebeamseek.h"
 #include "sat/demod/identify.h"
 #include "support/finder_fixture.h"
+#include "support/measurement_roster.h"
 #include "tone/tone.h"
 
 class PcFinderFixture : public HostFixture {
@@ -73,23 +74,7 @@ class PcFinderFixture : public HostFixture {
 
   std::string text(eWidget* widget) const { return widget->getText(); }
 
-  void createRoster() {
-    w->snrBar = new eProgress(w.get());
-    w->agc1Bar = new eProgress(w.get());
-    w->agcBar = new eProgress(w.get());
-    w->berBar = new eProgress(w.get());
-    w->offsetBar = new eProgress(w.get());
-    w->snrNum = new eLabel(w.get());
-    w->agcNum = new eLabel(w.get());
-    w->agc1Num = new eLabel(w.get());
-    w->berNum = new eLabel(w.get());
-    w->freqNum = new eLabel(w.get());
-    w->offsetNum = new eLabel(w.get());
-    w->symNum = new eLabel(w.get());
-    w->syncBox = new eCheckbox(w.get());
-    w->fecBox = new eCheckbox(w.get());
-    w->lockBox = new eCheckbox(w.get());
-  }
+  void createRoster() { createMeasurementRoster(w.get()); }
 
   FakeCard card;
   int volts = 18;

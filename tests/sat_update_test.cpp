@@ -9,6 +9,7 @@
 #include "plugin/my_ebeamseek.h"
 #include "seam/device_requests.h"
 #include "support/finder_fixture.h"
+#include "support/measurement_roster.h"
 #include "tone/tone.h"
 
 namespace {
@@ -103,23 +104,7 @@ class UpdateTest : public HostFixture {
     devices.frontend.setFrequency(1996000);
   }
 
-  void createRoster() {
-    w->snrBar = new eProgress(w.get());
-    w->agc1Bar = new eProgress(w.get());
-    w->agcBar = new eProgress(w.get());
-    w->berBar = new eProgress(w.get());
-    w->offsetBar = new eProgress(w.get());
-    w->snrNum = new eLabel(w.get());
-    w->agcNum = new eLabel(w.get());
-    w->agc1Num = new eLabel(w.get());
-    w->berNum = new eLabel(w.get());
-    w->freqNum = new eLabel(w.get());
-    w->offsetNum = new eLabel(w.get());
-    w->symNum = new eLabel(w.get());
-    w->syncBox = new eCheckbox(w.get());
-    w->fecBox = new eCheckbox(w.get());
-    w->lockBox = new eCheckbox(w.get());
-  }
+  void createRoster() { createMeasurementRoster(w.get()); }
 
   // Selects the chip and clears its registers, so each case starts from a silent chip.
   void useChip(int demodType) {
