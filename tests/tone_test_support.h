@@ -20,11 +20,21 @@
 #include "tone/tone.h"
 
 // Holds the tone thread in each of its 50 ms sleeps until the test lets the next pass run. Once
-// the window asks the thread to end (sound_run 0) a sleep returns by itself, as time would.
+// the closing window starts waiting for the thread, a sleep returns by itself, as time would.
+// Not earlier: the window asks the thread to end (sound_run 0) before it writes that it waits,
+// and a thread let go at the request could end before that line, which the window never lets
+// happen on the receiver's clock either.
 class PassGate {
  public:
   void attach(SimulatedDevices& devices) {
     devices.setSleep([this](unsigned long) { park(); });
+    devices.setBusyWaitNotice([this] { windowWaits(); });
+  }
+
+  // A new window's thread sleeps again until it is let go.
+  void windowOpens() {
+    std::lock_guard<std::mutex> lock(mutex);
+    closing = false;
   }
 
   // Waits until the thread has gone to sleep `count` times in all. False on timeout.
@@ -69,15 +79,22 @@ class PassGate {
     std::unique_lock<std::mutex> lock(mutex);
     const int me = ++parked;
     cv.notify_all();
-    while (released < me && sound_run.load(std::memory_order_relaxed) == 1) {
-      cv.wait_for(lock, std::chrono::milliseconds(1));
+    cv.wait(lock, [&] { return released >= me || closing; });
+  }
+
+  void windowWaits() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      closing = true;
     }
+    cv.notify_all();
   }
 
   std::mutex mutex;
   std::condition_variable cv;
   int parked = 0;
   int released = 0;
+  bool closing = false;
 };
 
 // A device seam in front of another that writes down every request in order, e.g.
@@ -256,6 +273,7 @@ class ToneFixture : public HostFixture {
   }
 
   void openWindow() {
+    gate.windowOpens();
     window = std::make_unique<my_eBeamseek>(eFrontend::getInstance());
     window->soundBox = new eCheckbox(window.get(), 0, 1);
     window->soundBox->checked.connect(SigC::slot(*window, &my_eBeamseek::SoundOnOff));

@@ -47,6 +47,11 @@ void SimulatedDevices::setSleep(std::function<void(unsigned long)> s) {
   sleeper = std::move(s);
 }
 
+void SimulatedDevices::setBusyWaitNotice(std::function<void()> notice) {
+  std::lock_guard<std::mutex> lock(mutex);
+  busyWaitNotice = std::move(notice);
+}
+
 bool SimulatedDevices::lookup(int fd, Open* out) const {
   std::lock_guard<std::mutex> lock(mutex);
   auto it = descriptors.find(fd);
@@ -152,6 +157,13 @@ int SimulatedDevices::createThread(pthread_t* thread, const pthread_attr_t* attr
 }
 
 void SimulatedDevices::beforeBusyWait() {
+  std::function<void()> notice;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    notice = busyWaitNotice;
+  }
+  if (notice)
+    notice();
   if (eApp)
     eApp->letThreadsRun();
 }

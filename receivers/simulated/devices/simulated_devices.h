@@ -37,6 +37,9 @@ class SimulatedDevices : public DeviceSeam {
   // real sleep when there is no main loop. Threads started while another sleeper is set are
   // not registered with the main loop.
   void setSleep(std::function<void(unsigned long us)> sleeper);
+  // Called when the GUI thread is about to poll for the tone thread's end, before the clock
+  // is let run on; a test that holds the thread in its sleeps lets it go from here.
+  void setBusyWaitNotice(std::function<void()> notice);
   // Sleep calls seen (the tone thread's passes).
   int sleeps() const { return sleepCount.load(); }
 
@@ -66,5 +69,6 @@ class SimulatedDevices : public DeviceSeam {
   std::map<int, Open> descriptors;
   int nextFd = 1000;
   std::function<void(unsigned long)> sleeper;
+  std::function<void()> busyWaitNotice;
   std::atomic<int> sleepCount{0};
 };
