@@ -1,7 +1,7 @@
 #include "pc_devices.h"
 
-// <linux/dvb/frontend.h> uses the ioctl macros without including their header.
 #include <fcntl.h>
+// <linux/dvb/frontend.h> uses the ioctl macros without including their header.
 #include <sys/ioctl.h>
 #include <time.h>
 
@@ -28,6 +28,8 @@ using cardmath::EmulatedChip;
 using cardmath::SecondDevice;
 
 namespace {
+constexpr uint8_t kStv0288Identification = 0x11;
+
 // The frontend readings a refresh serves once each, numbered apart from the bus registers
 // (address * 256 + register).
 enum SourceReading { kSourceSnr = 0x10000, kSourceStrength, kSourceBer, kSourceStatus };
@@ -176,7 +178,7 @@ struct PcDevices::State {
       case DemodChip::STV0299B:
         return EmulatedChip::kIdentification;
       case DemodChip::STV0288:
-        return 0x11;
+        return kStv0288Identification;
       case DemodChip::terrestrial:
       case DemodChip::none:
         break;

@@ -36,7 +36,8 @@
 //  - Errors (0x1D): the bit errors the card counted since the previous refresh (DTV_STAT_PRE_
 //    ERROR_BIT_COUNT, else the POST count; at the first refresh the count since the driver
 //    last reset it), or FE_READ_BER's value where the driver keeps no DVBv5 counter; clamped
-//    to 65535, and 65535 without lock, as the chip's counter reads then.
+//    to 65535, and 65535 without lock, as the chip's counter reads then. With lock and no
+//    error figure of any kind the register's read fails, which the finder shows as -1.
 //  - Symbol rate (0x1F) from DTV_SYMBOL_RATE read back. Carrier offset (0x22): the requested
 //    frequency (PcDeviceConfig::requestedFrequency) less the read-back, 0 when the host does
 //    not say what it asked for or the driver only repeats it.
@@ -51,9 +52,15 @@
 // SignalStrength() 0..65535 as above, BER() the error count, and Status() the receiver's
 // frontend status word (FE_HAS_SIGNAL 2, lock 8, carrier 16, Viterbi 32, sync 64).
 //
+// On the registers path the module's transfers at 0x68 go to the chip as they are, and only
+// those: no other address of the card's bus is reachable. Register 0x00 reads as the probed
+// chip's identification (PcDeviceConfig::chip), because a sleeping STV0299 reads 0x80 there.
+//
 // A card that is unplugged (the frontend or the bus answering ENODEV) reads as no signal from
-// then on: status 0, the worst noise, no AGC, no symbol rate; on the registers path the
-// module's own transfers fail as they would. Every descriptor the module opened still closes.
+// then on: status 0, the worst noise, no AGC, no symbol rate, the most errors; on the
+// registers path the module's own transfers fail as they would. Every descriptor the module
+// opened still closes, and the card's calls are tried again at each refresh, so a card that
+// answers again reads again.
 
 #include <cstdint>
 #include <functional>
@@ -95,8 +102,11 @@ class PcDevices : public DeviceSeam, public eFrontendSource {
   PcDevices& operator=(const PcDevices&) = delete;
 
   OssAudioModel& audio();
-  // What the panel says about the card now: empty while all is well, otherwise one short line
-  // ("the card is gone: no signal", ...).
+  // What the panel says about the card now: empty while all is well, otherwise one short line:
+  // "the card is gone: no signal", "the card's frontend does not answer: <error>", "the
+  // demodulator does not answer on /dev/i2c-N: <error>", "the card reports no dB: its
+  // relative SNR is shown over 0..19.2 dB" (0..30 dB on a terrestrial card), or "the card
+  // gives no SNR now".
   std::string trouble() const;
   // Descriptors the module holds open on this seam now (tests prove nothing leaks).
   int openDescriptors() const;
