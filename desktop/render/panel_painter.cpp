@@ -6,6 +6,7 @@
 
 #include "cairo_text.h"
 #include "estring.h"
+#include "label_room.h"
 #include "panel_layout.h"
 
 namespace {
@@ -253,6 +254,15 @@ void paintChart(cairo_t* cr, const StripChartView& view, const Area& area) {
   cairo_restore(cr);
 }
 
+// How far a monospaced label reaches above its baseline and below it, in ems.
+constexpr double kLabelAscentEm = 0.8;
+constexpr double kLabelDescentEm = 0.25;
+
+Area labelBox(double x, double baseline, const std::string& text, double px) {
+  return Area{x, baseline - kLabelAscentEm * px, displayedColumns(text) * kMonoAdvanceEm * px,
+              (kLabelAscentEm + kLabelDescentEm) * px};
+}
+
 // A mark at (az, el), or at the field's edge towards it when it lies beyond; true when it fits.
 bool place(const PointingGeometry& g, double az, double el, double* x, double* y) {
   const double dx = az * g.pxPerDeg;
@@ -279,6 +289,7 @@ void paintPointing(cairo_t* cr, const PointingView& view, const Area& area) {
   cairo_line_to(cr, std::round(g.centreX) + 0.5, g.centreY + g.radiusPx);
   cairo_stroke(cr);
 
+  LabelRoom room(area);
   const struct {
     double deg;
     PanelColor role;
@@ -293,17 +304,28 @@ void paintPointing(cairo_t* cr, const PointingView& view, const Area& area) {
     cairo_new_path(cr);
     cairo_arc(cr, g.centreX, g.centreY, r, 0, 2 * M_PI);
     cairo_stroke(cr);
-    textAt(cr, g.centreX + r * 0.72 + 2, g.centreY - r * 0.72 - 2, px, 0, ring.text);
+    const double ringX = g.centreX + r * 0.72 + 2;
+    const double ringBaseline = g.centreY - r * 0.72 - 2;
+    textAt(cr, ringX, ringBaseline, px, 0, ring.text);
+    room.take(labelBox(ringX, ringBaseline, ring.text, px));
   }
 
   color(cr, PanelColor::label);
-  textAt(cr, area.x + 2, area.y + px, px, 0, "W");
-  textAt(cr, area.right() - kMonoAdvanceEm * px - 2, area.y + px, px, 0, "E");
-  textAt(cr, g.centreX + 3, area.y + px, px, 0, "up");
-  textAt(cr, area.x + 2, area.bottom() - 3, px, 0,
-         eString::sprintf("%g\xC2\xB0 to the edge", view.spanDeg));
-  if (!view.centreLabel.empty())
-    textAt(cr, g.centreX + 3, g.centreY + 1.1 * px, px, 0, view.centreLabel);
+  const std::string span = eString::sprintf("%g\xC2\xB0 to the edge", view.spanDeg);
+  const struct {
+    double x, baseline;
+    std::string text;
+  } fixed[] = {{area.x + 2, area.y + px, "W"},
+               {area.right() - kMonoAdvanceEm * px - 2, area.y + px, "E"},
+               {g.centreX + 3, area.y + px, "up"},
+               {area.x + 2, area.bottom() - 3, span},
+               {g.centreX + 3, g.centreY + 1.1 * px, view.centreLabel}};
+  for (const auto& label : fixed) {
+    if (label.text.empty())
+      continue;
+    textAt(cr, label.x, label.baseline, px, 0, label.text);
+    room.take(labelBox(label.x, label.baseline, label.text, px));
+  }
 
   const double mark = std::max(2.5, side * 0.02);
   for (const PointingMark& m : view.marks) {
@@ -326,7 +348,11 @@ void paintPointing(cairo_t* cr, const PointingView& view, const Area& area) {
             : m.label + eString::sprintf(" %.1f\xC2\xB0", std::hypot(m.azimuthDeg, m.elevationDeg));
     const double width = displayedColumns(text) * kMonoAdvanceEm * px;
     const double tx = std::max(area.x + 2, std::min(x - width / 2, area.right() - width - 2));
-    textAt(cr, tx, y + mark + px, px, 0, text);
+    // Below the mark as it always stood; above it, or a line lower, where that is taken.
+    const Area spot = room.place({labelBox(tx, y + mark + px, text, px),
+                                  labelBox(tx, y - mark - 0.3 * px, text, px),
+                                  labelBox(tx, y + mark + 2.1 * px, text, px)});
+    textAt(cr, spot.x, spot.y + kLabelAscentEm * px, px, 0, text);
   }
 
   double x = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "bar_fill.h"
+#include "label_room.h"
 #include "list_layout.h"
 #include "screen_layout.h"
 #include "text_placement.h"
@@ -145,5 +146,37 @@ TEST(OpenListTop, OpensBelowThenAboveThenBelowCut) {
   for (const Case& c : cases)
     EXPECT_EQ(openListTop(c.boxTop, c.boxBottom, c.listHeight, c.screenHeight), c.top)
         << c.boxTop << " " << c.listHeight;
+}
+TEST(LabelRoom, ALabelTakesTheFirstFreePlaceInsideAndKeepsItFromTheNext) {
+  const Area picture{0, 0, 100, 100};
+  const Area centre{50, 50, 30, 10};
+  const Area below{60, 55, 40, 10};
+  const Area above{60, 35, 40, 10};
+  const Area lower{60, 70, 40, 10};
+  const Area outside{70, 95, 40, 10};
+  struct Case {
+    const char* what;
+    std::vector<Area> places;
+    Area expected;
+  };
+  const Case cases[] = {
+      {"its first place is free", {above, below}, above},
+      {"the first covers the centre label", {below, above, lower}, above},
+      {"the first reaches out of the picture", {outside, lower}, lower},
+      {"no place is free: the first", {below, outside}, below},
+  };
+  for (const Case& c : cases) {
+    LabelRoom room(picture);
+    room.take(centre);
+    const Area got = room.place(c.places);
+    EXPECT_EQ(got.x, c.expected.x) << c.what;
+    EXPECT_EQ(got.y, c.expected.y) << c.what;
+  }
+
+  // Two labels that would both stand above: the second goes to its next place.
+  LabelRoom room(picture);
+  room.take(centre);
+  EXPECT_EQ(room.place({above, lower}).y, above.y);
+  EXPECT_EQ(room.place({above, lower}).y, lower.y);
 }
 }  // namespace
