@@ -35,6 +35,7 @@ class CardReceiver : public DesktopReceiver {
   // The card is known to give its SNR in no dB: what the finder shows is a relative figure.
   bool reportsNoDb() const;
   OpenDescriptors openDescriptors() const override;
+  bool sendingTune() const override { return pc->tuner().sendingSteps(); }
 
  private:
   std::unique_ptr<PcReceiver> pc;

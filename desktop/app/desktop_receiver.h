@@ -73,6 +73,9 @@ class DesktopReceiver {
   virtual void addTruth(Reading* reading) const = 0;
   virtual PanelView panel(const PanelCommon& common) const = 0;
   virtual OpenDescriptors openDescriptors() const = 0;
+  // A tune the plug-in asked for has not all reached the tuner yet: the switch and LNB
+  // commands go one after another, the frequency last. The simulated receiver tunes at once.
+  virtual bool sendingTune() const { return false; }
 
   // Only the simulated receiver has these (scripts pin its registers, move its dish, make its
   // devices fail); nullptr on a real card.

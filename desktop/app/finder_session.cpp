@@ -79,6 +79,13 @@ int FinderSession::runPlugin(eInputDriver& driver) {
   loop().setInputDriver(&driver);
   const int result = pluginExec ? pluginExec(nullptr) : -1;
   loop().setInputDriver(nullptr);
+  // On a card the tune back is a chain of timers, 15 ms apart: ending the program at once would
+  // close the frontend halfway through the switch commands. The limit only guards the exit
+  // against a loop that stopped firing timers.
+  constexpr int64_t kTuneBackLimitUs = 1'000'000;
+  const int64_t giveUpUs = loop().nowUs() + kTuneBackLimitUs;
+  while (room->sendingTune() && loop().nowUs() < giveUpUs)
+    loop().waitForWork(giveUpUs);
   return result;
 }
 

@@ -49,7 +49,9 @@ class FinderSession : public ScriptTarget {
 
   // Loads the module and finds plugin_exec; false with the loader's reason.
   bool loadModule(const std::string& path, std::string* error);
-  // Runs the plug-in with `driver` feeding its modal loops; returns plugin_exec's result.
+  // Runs the plug-in with `driver` feeding its modal loops; returns plugin_exec's result once
+  // the tune the finder asked for as it closed (back to the playing transponder) has reached
+  // the receiver; its lock is not waited for.
   int runPlugin(eInputDriver& driver);
 
   eMainloop& loop() { return clock.loop; }

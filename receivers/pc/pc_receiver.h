@@ -67,6 +67,7 @@ class PcReceiver {
   const FrontendFacts& facts() const { return frontendFacts; }
   const ReceiverDescription& description() const { return described; }
   PcTuner& tuner() { return *cardTuner; }
+  const PcTuner& tuner() const { return *cardTuner; }
 
  private:
   PcReceiver(CardCalls& io, CardFd frontend, FrontendFacts facts, ReceiverDescription description);

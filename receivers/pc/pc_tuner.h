@@ -54,6 +54,8 @@ class PcTuner : public eTuner {
   const std::string& trouble() const { return fault; }
   // Whether a tune waits for its steps or for lock.
   bool busy() const { return !steps.empty() || watchingLock; }
+  // Whether a tune has steps left to send (the frequency is the last).
+  bool sendingSteps() const { return !steps.empty(); }
 
  private:
   struct Step {

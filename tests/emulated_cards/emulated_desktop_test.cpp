@@ -437,6 +437,50 @@ INSTANTIATE_TEST_SUITE_P(
                     "tune delsys=DVB-S frequency=969000 "}}),
     [](const testing::TestParamInfo<TuningCase>& param) { return std::string(param.param.name); });
 
+// The tunes the card was asked for, by their start ("tune delsys=DVB-S frequency=969000 "), in
+// order.
+std::vector<std::string> tunesOf(const std::string& record, size_t prefix) {
+  std::istringstream in(record);
+  std::string line;
+  std::vector<std::string> tunes;
+  while (std::getline(in, line)) {
+    const size_t at = line.find("tune ");
+    if (at != std::string::npos && line.find_first_not_of(" 0123456789.") == at)
+      tunes.push_back(line.substr(at, prefix));
+  }
+  return tunes;
+}
+
+TEST(TuneBack, ClosingTheFinderTunesTheCardBackToThePlayingTransponderBeforeTheProgramEnds) {
+  ScratchDir dir("tune-back");
+  const int lowBandVertical = dvbsIndexInTable(kHotbird, [](long kHz, const std::string& pol) {
+    return kHz < 11700000 && pol == "VERTICAL";
+  });
+  ASSERT_GE(lowBandVertical, 0);
+  Invocation how;
+  how.runner = {"--card", "stv0299"};
+  how.program = {"--adapter", "0", "--installation", "{dir}/dish.json"};
+  how.files = {{"dish.json",
+                "{\n"
+                "  \"satellites\": [{\"table\": \"Hotbird-13.0E\", \"diseqc\": \"B\"}],\n"
+                "  \"playing\": \"11747H\"\n"
+                "}\n"}};
+  how.script = "wait 300\nselect transponder " + std::to_string(lowBandVertical) + "\nwait 800\n";
+  const DesktopRun run = runDesktop(dir, how);
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
+
+  const std::string playing = kHighBandHorizontalOnPortB.back();
+  const std::vector<std::string> tunes = tunesOf(run.record, playing.size());
+  ASSERT_GE(tunes.size(), 3u) << run.record;
+  // Opened on the playing transponder, moved to the chosen one, and back as the finder closed:
+  // the whole sequence, up to the tune, reached the card before the program closed it.
+  EXPECT_EQ(tunes.front(), playing);
+  EXPECT_NE(tunes[tunes.size() - 2], playing);
+  EXPECT_EQ(tunes.back(), playing);
+  EXPECT_EQ(secSequenceOf(run.record, playing), kHighBandHorizontalOnPortB) << run.record;
+  expectNothingLeftOpen(run);
+}
+
 // --- Faults at start-up ---
 
 struct StartFault {
