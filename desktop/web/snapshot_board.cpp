@@ -27,15 +27,15 @@ void SnapshotBoard::publish(FinderSnapshot snapshot) {
       std::make_shared<const Published>(++published, std::move(snapshot));
   {
     std::lock_guard<std::mutex> lock(mutex);
-    next.swap(newest);
     minute.push_back(point);
     while (!minute.empty() && (minute.front().timeMs < point.timeMs - ReadingsHistory::kRecentMs ||
                                minute.size() > limits.chartPoints))
       minute.pop_front();
     appendRow(std::move(row));
   }
-  changed.notify_all();
-  // `next` holds the snapshot before this one now and lets it go here, outside the lock.
+  // Last, so whoever is woken finds the snapshot's row and point already there. The snapshot
+  // before this one is let go here, outside every lock.
+  newest.put(std::move(next));
 }
 
 void SnapshotBoard::appendRow(std::string row) {
@@ -56,23 +56,17 @@ void SnapshotBoard::appendRow(std::string row) {
 }
 
 std::shared_ptr<const SnapshotBoard::Published> SnapshotBoard::latest() const {
-  std::lock_guard<std::mutex> lock(mutex);
-  return newest;
+  return newest.get();
 }
 
 std::shared_ptr<const SnapshotBoard::Published> SnapshotBoard::waitNewer(
     uint64_t sequence, std::chrono::steady_clock::time_point deadline,
     const std::atomic<bool>& stop) const {
-  std::unique_lock<std::mutex> lock(mutex);
-  changed.wait_until(lock, deadline,
-                     [&] { return stop.load() || (newest && newest->sequence() > sequence); });
-  return newest;
+  return newest.waitNewer(sequence, deadline, stop);
 }
 
 void SnapshotBoard::wakeAll() const {
-  // Taking the lock orders the caller's `stop` before a waiter's check of it: no wake is lost.
-  { std::lock_guard<std::mutex> lock(mutex); }
-  changed.notify_all();
+  newest.wakeAll();
 }
 
 std::vector<SignalPoint> SnapshotBoard::lastMinute() const {

@@ -10,7 +10,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "finder_snapshot.h"
+#include "newest_slot.h"
 #include "signal_point.h"
 
 class SnapshotBoard {
@@ -81,9 +81,9 @@ class SnapshotBoard {
   const Limits limits;
   uint64_t published = 0;  // only the publishing thread touches it
 
+  NewestSlot<Published> newest;
+  // The chart's minute and the CSV rows.
   mutable std::mutex mutex;
-  mutable std::condition_variable changed;
-  std::shared_ptr<const Published> newest;
   std::deque<SignalPoint> minute;
   struct Chunk {
     std::shared_ptr<const std::string> rows;

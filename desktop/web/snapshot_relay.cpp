@@ -29,24 +29,16 @@ void SnapshotRelay::relay() {
     if (!latest || latest->sequence() <= seen)
       continue;
     seen = latest->sequence();
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      latest.swap(newest);
-    }
-    changed.notify_all();
+    newest.put(std::move(latest));
   }
 }
 
 std::shared_ptr<const SnapshotBoard::Published> SnapshotRelay::waitNewer(
     uint64_t sequence, std::chrono::steady_clock::time_point deadline,
     const std::atomic<bool>& stop) const {
-  std::unique_lock<std::mutex> lock(mutex);
-  changed.wait_until(lock, deadline,
-                     [&] { return stop.load() || (newest && newest->sequence() > sequence); });
-  return newest;
+  return newest.waitNewer(sequence, deadline, stop);
 }
 
 void SnapshotRelay::wakeAll() const {
-  { std::lock_guard<std::mutex> lock(mutex); }
-  changed.notify_all();
+  newest.wakeAll();
 }

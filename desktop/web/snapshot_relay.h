@@ -6,9 +6,7 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include "snapshot_board.h"
@@ -37,7 +35,5 @@ class SnapshotRelay {
   const SnapshotBoard& board;
   std::atomic<bool> ending{false};
   std::thread thread;
-  mutable std::mutex mutex;
-  mutable std::condition_variable changed;
-  std::shared_ptr<const SnapshotBoard::Published> newest;
+  NewestSlot<SnapshotBoard::Published> newest;
 };
