@@ -132,6 +132,14 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(*param.param.profile ? param.param.profile : "builtin");
     });
 
+TEST(ReceiverInterface, TheSimulatedChoiceSaysWhatItsReceiverAnswers) {
+  const ReceiverChoice choice = simulatedReceiverChoice(defaultProfile());
+  EXPECT_FALSE(choice.wallClockOnly) << "scripts and the demonstration run on virtual time";
+  FinderSession session(eMainloop::Time::virtualTime, choice.make);
+  EXPECT_EQ(choice.takesModelCommands, session.receiver().takesModelCommands());
+  EXPECT_TRUE(choice.takesModelCommands);
+}
+
 TEST(ReceiverInterface, TheSimulatedModelIsSetThroughTheInterfaceAlone) {
   FinderSession session(eMainloop::Time::virtualTime, simulatedReceiver(defaultProfile()));
   DesktopReceiver& r = session.receiver();
