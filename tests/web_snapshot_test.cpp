@@ -143,6 +143,7 @@ TEST(WebEvents, AReadingCarriesTheFinderWidgetsAsTheyAre) {
   EXPECT_DOUBLE_EQ(e["dish"]["elevation_error_deg"].get<double>(), 0.25);
   EXPECT_EQ(e["published_unix_us"], 1234567);
   EXPECT_EQ(e["reading"], json::parse(compactJson(readingJson(s.reading))));
+  EXPECT_TRUE(e["cardFrequency"].is_null()) << "the simulated receiver reads nothing back";
 
   // A real card names itself and knows no dish; a terrestrial finder has no tone.
   s.reading = terrestrialReading();
@@ -151,7 +152,11 @@ TEST(WebEvents, AReadingCarriesTheFinderWidgetsAsTheyAre) {
   s.trouble = "no signal";
   s.hasDishError = false;
   s.hasPeak = false;
+  s.cardFrequencyMHz = 12186.0004;
   const json t = parsedEvent(readingEvent(s, 43), &name);
+  // The card's own read-back, typed and apart from the finder's frequency text.
+  EXPECT_DOUBLE_EQ(t["cardFrequency"]["value"].get<double>(), 12186.0);
+  EXPECT_EQ(t["cardFrequency"]["unit"], "MHz");
   EXPECT_TRUE(t["tone"].is_null());
   EXPECT_TRUE(t["dish"].is_null());
   EXPECT_TRUE(t["peak"]["snr"].is_null());

@@ -23,7 +23,9 @@ struct PanelCommon {
   std::string notice;  // a line about the last key, or empty
 };
 
-// The unit of the SNR the finder shows in `mode`: "%" terrestrial, "dB" otherwise.
-std::string shownSnrUnit(FinderMode mode);
+// The unit of the SNR the finder shows on `receiver`: "%" terrestrial, "relative" where the
+// receiver reports no dB (the finder lays a relative figure over its dB scale), else "dB".
+// Asked anew each time: a card may tell its scale only once it locks.
+std::string shownSnrUnit(const DesktopReceiver& receiver);
 
 PanelView composePanel(const DesktopReceiver& receiver, const PanelCommon& common);

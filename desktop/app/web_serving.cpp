@@ -44,7 +44,7 @@ ServedReceiver servedReceiver(const FinderSession& session) {
   ServedReceiver r;
   r.title = panel.title;
   r.hasDishError = room.hasDishModel();
-  r.snrUnit = shownSnrUnit(room.mode());
+  r.snrUnit = shownSnrUnit(room);
   r.scale.unit = r.snrUnit;
   // A receiver without a chart (the cable one's finder shows only a message) keeps the default.
   if (panel.chart) {
@@ -93,13 +93,15 @@ void WebServing::publish(const Reading& reading, const SignalPoint& point, const
   s.peakSnr = peak.snr();
   s.peakAzimuthDeg = peak.azimuthDeg();
   s.peakElevationDeg = peak.elevationDeg();
-  s.peakText = peakText(peak, receiver.snrUnit);
-  s.snrUnit = receiver.snrUnit;
+  // A card may tell only once it locks that its SNR is no dB figure.
+  s.snrUnit = shownSnrUnit(session.receiver());
+  s.peakText = peakText(peak, s.snrUnit);
   s.receiver = receiver.title;
   const DesktopReceiver& room = session.receiver();
   s.card = room.hardwareText();
   s.path = room.readingPathText();
   s.trouble = room.trouble();
+  s.cardFrequencyMHz = room.cardFrequencyMHz();
   s.hasDishError = receiver.hasDishError;
   board.publish(std::move(s), point, row);
 }

@@ -3,6 +3,7 @@
 // reading (the CSV's columns), the colours the finder's own widgets have, the peak hold and
 // what the receiver is. A plain value: the server turns it into JSON on its own threads.
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -47,6 +48,9 @@ struct FinderSnapshot {
   std::string trouble;
   // The simulated receiver knows the dish's pointing error (in the reading); a real card not.
   bool hasDishError = false;
+  // The carrier's frequency as the card reads it back, in MHz (DesktopReceiver::
+  // cardFrequencyMHz()); NaN where it reads back nothing.
+  double cardFrequencyMHz = std::nan("");
 };
 
 // The strip chart's scale, fixed for the run.

@@ -129,6 +129,10 @@ std::string readingEvent(const FinderSnapshot& s, uint64_t sequence) {
   } else {
     j["tone"] = nullptr;
   }
+  // The card's own figure, apart from the finder's frequency text in the reading.
+  j["cardFrequency"] = std::isfinite(s.cardFrequencyMHz)
+                           ? json{{"value", rounded(s.cardFrequencyMHz, 3)}, {"unit", "MHz"}}
+                           : json(nullptr);
   j["receiver"] = {{"title", s.receiver},
                    {"card", text(s.card)},
                    {"path", text(s.path)},

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 
+#include "carrier_state.h"
 #include "estring.h"
 #include "profile/profile_apply.h"
 #include "tuning_text.h"
@@ -21,14 +22,6 @@ std::string title(const Profile& p) {
   }
   return p.frontendType == 1 ? "Cable receiver"
                              : eString::sprintf("Receiver of type %d", p.frontendType);
-}
-
-std::string carrier(const Profile& p, const SignalModel::Report& r) {
-  if (r.tuning)
-    return "tuning";
-  if (r.locked)
-    return "locked";
-  return eString::sprintf("no lock (needs %.1f dB)", p.signal.lockThresholdDb);
 }
 
 ChartAxis chartScale(const Profile& p) {
@@ -158,8 +151,9 @@ ReceiverPanel SimulatedReceiver::panel() const {
                        eString::sprintf("az %+.2f%s  el %+.2f%s  %.2f%s off", az, kDegree, el,
                                         kDegree, std::hypot(offAz, el), kDegree)});
   view.rows.push_back(
-      {"Signal", eString::sprintf("loss %.1f dB, true SNR %.1f dB", report.lossDb, report.snrDb)});
-  view.carrier = carrier(p, report);
+      {"Signal", eString::sprintf("loss %.1f dB, true SNR %.1f dB, locks at %.1f dB", report.lossDb,
+                                  report.snrDb, p.signal.lockThresholdDb)});
+  view.carrier = carrierstate::text(signal.frontendStatus());
   view.chart = chartScale(p);
   view.pointing = pointing(p, az, el);
   return view;
