@@ -99,6 +99,8 @@ void WebServing::publish(const Reading& reading) {
     s.card = card->card().cardName() + ", " + card->card().adapterText();
     s.path = card->card().pathText();
     s.trouble = card->card().trouble();
+    if (card->reportsNoDb())
+      s.snrUnit = "relative";
   }
   s.hasDishError = receiver.hasDishError;
   board.publish(std::move(s));
@@ -120,5 +122,11 @@ std::unique_ptr<WebServing> serveFinderPage(FinderSession& session, const std::s
   for (size_t i = 1; i < urls.size(); ++i)
     std::printf("  also at %s\n", urls[i].c_str());
   std::fflush(stdout);
+  if (!isLoopback(address.host)) {
+    std::fprintf(stderr,
+                 "vevovuvado-desktop: the finder's page is open to %s: anyone there can see "
+                 "the readings and reset the peak\n",
+                 networkName(address.host).c_str());
+  }
   return serving;
 }
