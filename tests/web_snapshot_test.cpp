@@ -282,6 +282,7 @@ TEST(WebEvents, AReadingCarriesEveryFieldFromItsOwnSource) {
       {"/symbol_rate/text", "27.500 kSym"},
       {"/bars/snr/percent", 62},
       {"/bars/snr/colour/name", "std_green"},
+      {"/bars/snr/band", "green"},
       {"/bars/agc1/percent", 81},
       {"/bars/agc/percent", 31},
       {"/bars/ber/percent", 3},

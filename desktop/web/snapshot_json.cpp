@@ -46,7 +46,8 @@ json colour(const SkinColour& c) {
 json bar(const BarState& b) {
   if (!b.present)
     return nullptr;
-  return {{"percent", b.percent}, {"colour", colour(b.colour)}};
+  const std::string band = snrBand(b.colour);
+  return {{"percent", b.percent}, {"colour", colour(b.colour)}, {"band", band}};
 }
 
 std::string event(const char* name, const std::string& data, uint64_t id) {
