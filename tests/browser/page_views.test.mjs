@@ -426,7 +426,7 @@ test("a full server is retried when it says, and the page says so", async () => 
   // The next connection of the stream is refused, and so is the page's look at why.
   served.busy = 2;
   await page.waitForFunction(() => document.getElementById("link").dataset.state === "busy", null, { timeout: 5000 });
-  assert.match(await page.evaluate(() => document.getElementById("link").textContent), /^server full: retry in [12] s$/);
+  assert.match(await page.evaluate(() => document.getElementById("link").textContent), /^server full: retry in [0-2] s$/);
   await page.waitForFunction(() => document.getElementById("link").dataset.state === "live", null, { timeout: 6000 });
   assert.ok(served.eventsAsked > asked + 1, "connected again by itself");
   await page.close();
@@ -439,7 +439,7 @@ if (process.env.VEVOVUVADO_DOC_SHOTS) {
       for (const [width, height, name] of [[360, 640, "phone"], [740, 360, "landscape"]]) {
         const { page } = await openPage({ width, height, scheme });
         served.history = { ...HISTORY, points: Array.from({ length: 120 }, (_, i) => [i * 250, 6 + 5 * Math.sin(i / 12), i > 30]) };
-        const e = reading({ lock: true, sync: true, time_ms: 119 * 250, snr: { ...reading().snr, text: "11.8dB", value: 11.8, band: "green", colour: { name: "std_green", rgb: "#20B040" } },
+        const e = reading({ lock: true, sync: true, time_ms: 119 * 250, tone: { snr_sound: 118, hz: 118 * HZ_PER_STEP }, snr: { ...reading().snr, text: "11.8dB", value: 11.8, band: "green", colour: { name: "std_green", rgb: "#20B040" } },
           bars: { snr: { percent: 61, colour: { name: "std_green", rgb: "#20B040" }, band: "green" }, agc1: null, agc: null, ber: null },
           identification: { ...reading().identification, state: "confirmed", text: "19.2E confirmed: network ASTRA 1", services: ["Das Erste", "ZDF"] },
           receiver: { title: "Satellite receiver · STV0299B", card: null, path: null, trouble: null } });

@@ -326,16 +326,19 @@
   }, 250);
 
   // --- The connection: the browser reconnects by itself; when it gives up (the program was
-  // gone for a while, or full), a new one is made. "live" only while readings are fresh.
+  // gone for a while, or full), a new one is made. The header says "live" while the newest
+  // reading is less than a second old, and otherwise why it is not.
   let connection = "connecting"; // "open", "connecting", "reconnecting", "busy"
   let busyRetrySeconds = 0;
   function showLink() {
     const link = $("link");
-    let state = connection === "open" ? (lastReadingAt && !stale ? "live" : lastReadingAt ? "stale" : "connecting") : connection;
-    let text = state;
-    if (state === "stale") text = `no reading ${Math.floor(ageSeconds())} s`;
-    if (state === "busy") text = `server full: retry in ${busyRetrySeconds} s`;
-    if (state === "reconnecting" && stale) text = `reconnecting, ${Math.floor(ageSeconds())} s`;
+    const age = Math.floor(ageSeconds());
+    let state = "connecting";
+    let text = "connecting";
+    if (lastReadingAt && !stale) [state, text] = ["live", "live"];
+    else if (connection === "busy") [state, text] = ["busy", `server full: retry in ${busyRetrySeconds} s`];
+    else if (connection === "open" && lastReadingAt) [state, text] = ["stale", `no reading ${age} s`];
+    else if (connection === "reconnecting") [state, text] = ["reconnecting", lastReadingAt ? `reconnecting, ${age} s` : "reconnecting"];
     link.dataset.state = state;
     link.textContent = text;
   }
