@@ -63,8 +63,7 @@ const context = await chromium.launchPersistentContext(profileDir, {
   executablePath: "/usr/bin/chromium",
   headless: true,
   args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-    "--disable-background-networking", "--disable-component-update", "--disable-sync",
-    "--autoplay-policy=no-user-gesture-required"],
+    "--disable-background-networking", "--disable-component-update", "--disable-sync"],
   viewport: { width: 360, height: 640 },
   deviceScaleFactor: 1,
 });

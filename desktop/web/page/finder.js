@@ -241,7 +241,8 @@
   function showPeak(text) {
     const el = $("peak");
     el.textContent = "";
-    const parts = text.split(/(?<=,) | (?=at )/);
+    // (No look-behind in the pattern: older phone browsers cannot parse it.)
+    const parts = text.replace(/, /g, ",\n").replace(/ at /g, "\nat ").split("\n");
     parts.forEach((part, i) => {
       const span = document.createElement("span");
       span.textContent = part;
