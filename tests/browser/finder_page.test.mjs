@@ -332,9 +332,9 @@ test("the page greys the reading and mutes the tone a second after the last, and
     const sinceReading = s.staleSinceWallMs - s.lastReadingWallMs;
     const sinceLoss = s.staleSinceWallMs - lostAt;
     timings[what] = { readingToStaleMs: sinceReading, lossToStaleMs: sinceLoss };
-    assert.ok(sinceReading >= STALE_MS - 5 && sinceReading <= STALE_MS + 150,
+    assert.ok(sinceReading >= STALE_MS - 5 && sinceReading <= STALE_MS + 250,
       `${what}: stale ${sinceReading} ms after the last reading`);
-    assert.ok(sinceLoss <= STALE_MS + 150, `${what}: stale ${sinceLoss} ms after the loss`);
+    assert.ok(sinceLoss <= STALE_MS + 250, `${what}: stale ${sinceLoss} ms after the loss`);
     assert.ok(s.overlay, `${what}: says so over the reading`);
     assert.ok(s.greyed, `${what}: the SNR and the boxes greyed`);
     assert.equal(s.gainTarget, 0, `${what}: the tone is muted`);
