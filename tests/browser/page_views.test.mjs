@@ -127,6 +127,7 @@ test("every field the page shows comes from its own field of the reading", async
     const box = (id) => { const b = document.getElementById(id); return b.hidden ? null : b.classList.contains("on"); };
     return {
       snr: text("snr"), band: document.getElementById("snr").dataset.band,
+      relative: !document.getElementById("snr-relative").hidden,
       lock: box("lock"), fec: box("fec"), sync: box("sync"), fecText: text("fec"),
       agc1: value("agc1"), agc2: value("agc2"), errors: value("errors"), frequency: value("frequency"),
       symbol: value("symbol_rate"), offset: value("offset"),
@@ -143,7 +144,7 @@ test("every field the page shows comes from its own field of the reading", async
     };
   });
   const expected = {
-    snr: e.snr.text, band: e.snr.band, lock: e.lock, fec: e.fec, sync: e.sync, fecText: e.fec_text,
+    snr: e.snr.text, band: e.snr.band, relative: false, lock: e.lock, fec: e.fec, sync: e.sync, fecText: e.fec_text,
     agc1: e.agc1.text, agc2: e.agc2.text, errors: e.errors.text, frequency: e.frequency.text,
     symbol: e.symbol_rate.text, offset: e.offset.text, bar: `${e.bars.snr.percent}%`, barBand: e.bars.snr.band,
     peak: e.peak.text, receiver: e.receiver.title, dish: "az -1.13°, el +0.38°",
@@ -165,6 +166,9 @@ test("every field the page shows comes from its own field of the reading", async
     snr: { ...e.snr, text: "6.6dB" } });
   await serve(page, elevationMoved);
   assert.equal(await page.evaluate(() => document.getElementById("dish-error").textContent), "az -1.13°, el -0.88°");
+  // A card that reports no dB: the page says the figure is relative.
+  await serve(page, reading({ snr: { ...e.snr, text: "6.7dB", unit: "relative" } }));
+  assert.equal(await page.evaluate(() => document.getElementById("snr-relative").hidden), false);
   assert.deepEqual(errors, []);
   await page.close();
 });

@@ -254,6 +254,7 @@
     const snr = $("snr");
     snr.textContent = e.snr.text === null ? "--" : e.snr.text;
     snr.dataset.band = e.snr.band;
+    $("snr-relative").hidden = e.snr.unit !== "relative";
     setBar("snr-bar", e.bars.snr);
     setBox("lock", e.lock);
     setBox("fec", e.fec, e.fec_text);
