@@ -160,9 +160,13 @@ void BoundedSocketStream::refuse(const char* answer, size_t length) {
 ssize_t BoundedSocketStream::write(const char* ptr, size_t size) {
   if (refused || !is_writable())
     return -1;
-  // The first bytes of an answer are its status line: "HTTP/1.1 400 ...".
-  if (status == 0 && size >= 12 && std::memcmp(ptr, "HTTP/1.", 7) == 0)
-    status = std::atoi(std::string(ptr + 9, 3).c_str());
+  // The first bytes of an answer are its status line: "HTTP/1.1 400 ...". An interim "100
+  // Continue" is not the answer.
+  if (status == 0 && size >= 12 && std::memcmp(ptr, "HTTP/1.", 7) == 0) {
+    const int line = std::atoi(std::string(ptr + 9, 3).c_str());
+    if (line >= 200)
+      status = line;
+  }
   ssize_t sent;
   do {
     sent = ::send(fd, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
