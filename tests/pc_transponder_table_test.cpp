@@ -108,6 +108,9 @@ TEST(TransponderFile, AFaultIsOneLineSayingWhere) {
       {"DOS line ends", "[C]\r\n\tDELIVERY_SYSTEM = DVBS\r\n",
        ":1: a carriage return at the line's end: libdvbv5 reads only Unix line ends "
        "(dos2unix converts the file)"},
+      {"a second PID list that libdvbv5 would lose the first of",
+       "[C]\n\tVIDEO_PID = 101\n\tSERVICE_ID = 7\n\tvideo_pid = 102 103\n",
+       ":4: a second VIDEO_PID in the group (the first is at line 2)"},
       {"a NUL byte", std::string("[C]\n\tFREQ") + '\0' + "UENCY = 1\n",
        ":2: a NUL byte: a channel file is text"},
       {"no frequency",

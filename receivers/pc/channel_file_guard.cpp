@@ -209,9 +209,16 @@ class Checker {
       return fail("expected " + name + " to be " + (key->country ? "" : "one of ") +
                   listed(key->names) + ", not " + quotedText(split.value));
     }
+    ChannelGroup& current = groups_->back();
+    // libdvbv5 keeps these in memory of their own, and loses the first when one comes again.
+    const auto earlier = current.values.find(name);
+    if (earlier != current.values.end() &&
+        (name == "LNB" || name == "VCHANNEL" || name == "VIDEO_PID" || name == "AUDIO_PID")) {
+      return fail("a second " + name + " in the group (the first is at line " +
+                  std::to_string(earlier->second.line) + ")");
+    }
     // A DVBv5 property is added to the entry each time it is given, and libdvbv5 gives back
     // the first; its other keys keep the last value given.
-    ChannelGroup& current = groups_->back();
     if (!(key && key->property) || current.values.count(name) == 0)
       current.values[name] = ChannelGroup::Value{number_, split.value};
     return true;

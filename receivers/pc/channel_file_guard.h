@@ -2,10 +2,11 @@
 // The check a DVBv5 channel file passes before libdvbv5 reads it. libdvbv5 1.22.1 trusts the
 // file: an unknown value of an enumerated key long enough overflows its 80-byte message buffer
 // (the process aborts), a group of more than 70 key lines writes past the 70 values an entry
-// holds (memory is corrupted, and freeing the file later crashes), and every group costs it
-// 5.4 kB however empty. So the file is read here first, the way libdvbv5 reads it, and refused
-// at the first line it could not take; on a file that passes, libdvbv5 can neither fail nor
-// overflow. What the check learns also says on which line each value stands.
+// holds (memory is corrupted, and freeing the file later crashes), every group costs it 5.4 kB
+// however empty, and a second LNB, VCHANNEL, VIDEO_PID or AUDIO_PID in a group leaks the first.
+// So the file is read here first, the way libdvbv5 reads it, and refused at the first line it
+// could not take; on a file that passes, libdvbv5 can neither fail nor overflow. What the check
+// learns also says on which line each value stands.
 
 #include <cstddef>
 #include <map>
