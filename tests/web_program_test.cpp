@@ -41,6 +41,11 @@ TEST(WebProgram, RefusesABadServeAddressWithOneLine) {
     EXPECT_EQ(lineCount(run.err), 1u) << run.err;
     EXPECT_EQ(run.err.rfind("vevovuvado-desktop: --serve \"", 0), 0u) << run.err;
   }
+  // The value is quoted as every option's is: escaped, so the line stays printable.
+  const SimRun run = runSimulator(dir, {"--headless", "--serve", "\xff:80"});
+  EXPECT_EQ(run.err,
+            "vevovuvado-desktop: --serve \"\\xff:80\": the address must be a numeric IPv4 one "
+            "(0.0.0.0 for every network) or an IPv6 one in brackets\n");
 }
 
 TEST(WebProgram, RefusesAPortAlreadyTakenWithOneLine) {

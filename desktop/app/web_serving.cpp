@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "dump/host_windows.h"
+#include "input/shown_text.h"
 #include "panel_content.h"
 
 namespace {
@@ -114,7 +115,7 @@ std::unique_ptr<WebServing> serveFinderPage(FinderSession& session, const std::s
   auto serving = std::make_unique<WebServing>(session, servedReceiver(session));
   std::string reason;
   if (!serving->start(address, &reason)) {
-    *error = "\"" + where + "\": cannot listen there: " + reason;
+    *error = quotedText(where) + ": cannot listen there: " + reason;
     return nullptr;
   }
   const std::vector<std::string> urls = serving->urls();
