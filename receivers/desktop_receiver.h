@@ -92,6 +92,12 @@ class DesktopReceiver {
   // name apart from the panel's title.
   virtual std::string hardwareText() const { return ""; }
   virtual std::string readingPathText() const { return ""; }
+  // The carrier's state now in the kernel's frontend status bits (carrier_state.h: signal,
+  // carrier, inner code, sync, lock), as FE_READ_STATUS gives them on a card, on every path to
+  // its readings, and as a model has them. The panel and the page say the carrier's state from
+  // this alone, so that a chip's carrier bit is never called lock. nullopt (the default) where
+  // the receiver cannot tell, or not yet.
+  virtual std::optional<uint32_t> carrierStatus() const { return std::nullopt; }
   // The carrier's frequency as the receiver's own hardware reads it back, in MHz: on a card the
   // frontend's DTV_FREQUENCY read-back (where its demodulator found the carrier) with the LNB's
   // oscillator put back. The finder works its received frequency out from the chip's offset

@@ -1,6 +1,6 @@
 #pragma once
 // What a receiver fills in for the program's panel, as plain values: the rows it says about
-// itself, the carrier's state, the chart's SNR axis and where its dish points. The program
+// itself, the chart's SNR axis and where its dish points. The program
 // adds what reads the same on every receiver and draws the whole (desktop/render/panel_view.h
 // builds on these); nothing here knows how it is drawn.
 
@@ -54,15 +54,11 @@ struct ChartAxis {
 };
 
 // What the receiver's part of the panel says. The program adds what reads the same on every
-// receiver (the tone, the peak hold, the key legend, the chart's points).
+// receiver (the carrier's state, the tone, the peak hold, the key legend, the chart's points).
 struct ReceiverPanel {
   std::string title;  // "Satellite receiver · STV0299B", "Satellite card · adapter 0/0 (pci)"
   // The receiver's own rows, first in the panel. With FinderMode::none they are all it shows.
   std::vector<PanelRow> rows;
-  // The carrier's state in the kernel's words (carrier_state.h: "signal, carrier; no lock"),
-  // from what the receiver's frontend reports or its model knows; nullopt: the receiver knows
-  // nothing of it, and the program says what the finder's own lock box shows.
-  std::optional<std::string> carrier;
   // Rows after the program's, before the key notice ("Note": what is wrong).
   std::vector<PanelRow> notes;
   ChartAxis chart;

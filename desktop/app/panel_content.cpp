@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "carrier_state.h"
 #include "estring.h"
 #include "panel_layout.h"
 #include "panel_parts.h"
@@ -26,6 +27,11 @@ std::string shownCarrier(const Reading* last) {
 }
 }  // namespace
 
+std::string carrierText(const DesktopReceiver& receiver, const Reading* last) {
+  const std::optional<uint32_t> status = receiver.carrierStatus();
+  return status ? carrierstate::text(*status) : shownCarrier(last);
+}
+
 std::string shownSnrUnit(const DesktopReceiver& receiver) {
   if (receiver.mode() == FinderMode::terrestrial)
     return "%";
@@ -45,7 +51,7 @@ PanelView composePanel(const DesktopReceiver& receiver, const PanelCommon& commo
   if (const double cardMHz = receiver.cardFrequencyMHz(); std::isfinite(cardMHz))
     view.rows.push_back({"Card's carrier", eString::sprintf("%.3f MHz", cardMHz)});
   if (common.finder && common.finder->search("lock"))
-    view.rows.push_back({"Carrier", own.carrier ? *own.carrier : shownCarrier(common.lastReading)});
+    view.rows.push_back({"Carrier", carrierText(receiver, common.lastReading)});
   if (mode == FinderMode::satellite)
     view.rows.push_back({"Tone", toneText(receiver.hasAudioDevice(), common.finder,
                                           common.audioOpen, common.lastReading)});

@@ -28,4 +28,9 @@ struct PanelCommon {
 // Asked anew each time: a card may tell its scale only once it locks.
 std::string shownSnrUnit(const DesktopReceiver& receiver);
 
+// The panel's "Carrier" row: the receiver's status bits in the kernel's words ("signal,
+// carrier; no lock"), or, from a receiver that cannot tell, what the finder's Lock box shows
+// after `last` (nullptr before the first reading).
+std::string carrierText(const DesktopReceiver& receiver, const Reading* last);
+
 PanelView composePanel(const DesktopReceiver& receiver, const PanelCommon& common);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "carrier_state.h"
 #include "dump/host_windows.h"
 #include "input/shown_text.h"
 #include "panel_content.h"
@@ -103,6 +104,8 @@ void WebServing::publish(const Reading& reading, const SignalPoint& point, const
   s.path = room.readingPathText();
   s.trouble = room.trouble();
   s.cardFrequencyMHz = room.cardFrequencyMHz();
+  if (const std::optional<uint32_t> status = room.carrierStatus())
+    s.carrier = (*status & carrierstate::kCarrier) ? BoxState::ticked : BoxState::unticked;
   s.hasDishError = receiver.hasDishError;
   board.publish(std::move(s), point, row);
 }

@@ -273,6 +273,10 @@ struct PcDevices::State {
   int frequencyFailure = 0;
   int busFailure = 0;  // the last real bus call's errno, 0 after a success
   bool busIsGone = false;
+  // The frequency the frontend read back at the module's last query (kHz on a satellite card,
+  // Hz else; 0 unknown), and on the registers path the kernel's status read with it.
+  uint32_t readBackKHz = 0;
+  std::optional<uint32_t> registersStatus;
 };
 
 PcDevices::PcDevices(PcDeviceConfig config)
@@ -314,6 +318,24 @@ OssAudioModel& PcDevices::audio() {
 std::string PcDevices::trouble() const {
   std::lock_guard<std::mutex> lock(state->mutex);
   return state->trouble();
+}
+
+std::optional<uint32_t> PcDevices::carrierStatus() const {
+  std::lock_guard<std::mutex> lock(state->mutex);
+  const State& s = *state;
+  if (s.realBus())
+    return s.registersStatus;
+  if (!s.refreshed || !s.readings.answered)
+    return std::nullopt;
+  return s.readings.status;
+}
+
+uint32_t PcDevices::frequencyReadBack() const {
+  std::lock_guard<std::mutex> lock(state->mutex);
+  const State& s = *state;
+  if (!s.realBus() && s.refreshed && s.readings.answered && s.readings.frequencyKHz != 0)
+    return s.readings.frequencyKHz;
+  return s.readBackKHz;
 }
 
 int PcDevices::openDescriptors() const {
@@ -475,8 +497,17 @@ int PcDevices::ioctl(int fd, unsigned long request, void* arg) {
       int failure = 0;
       const bool read = readFrontendFrequency(*s.calls, s.config.frontendFd, &readBack, &failure);
       s.frequencyFailure = read ? 0 : failure;
+      s.readBackKHz = read ? readBack : 0;
+      s.registersStatus.reset();
       if (!read)
         return -1;
+      // On the registers path nothing else asks the kernel for the carrier's state: once per
+      // refresh, with the frequency, for the panel's words.
+      if (s.realBus()) {
+        uint32_t status = 0;
+        if (s.calls->ioctl(s.config.frontendFd, FE_READ_STATUS, &status) == 0)
+          s.registersStatus = status;
+      }
       // With the requested frequency known, the offset register carries the distance to the
       // read-back (pc_devices.h); only the first field of the record is defined.
       const uint32_t kHz = h.requestedKHz != 0 ? h.requestedKHz : readBack;

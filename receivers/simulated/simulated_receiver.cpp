@@ -3,7 +3,6 @@
 #include <cmath>
 #include <set>
 
-#include "carrier_state.h"
 #include "estring.h"
 #include "profile/profile_apply.h"
 #include "tuning_text.h"
@@ -127,6 +126,12 @@ ReceiverTruth SimulatedReceiver::truth() const {
   return t;
 }
 
+std::optional<uint32_t> SimulatedReceiver::carrierStatus() const {
+  if (mode() == FinderMode::none)
+    return std::nullopt;
+  return signal.frontendStatus();
+}
+
 ReceiverPanel SimulatedReceiver::panel() const {
   const Profile& p = description;
   const SignalModel::Report report = signal.report();
@@ -153,7 +158,6 @@ ReceiverPanel SimulatedReceiver::panel() const {
   view.rows.push_back(
       {"Signal", eString::sprintf("loss %.1f dB, true SNR %.1f dB, locks at %.1f dB", report.lossDb,
                                   report.snrDb, p.signal.lockThresholdDb)});
-  view.carrier = carrierstate::text(signal.frontendStatus());
   view.chart = chartScale(p);
   view.pointing = pointing(p, az, el);
   return view;
