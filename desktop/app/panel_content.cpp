@@ -61,7 +61,7 @@ PanelView composePanel(const DesktopReceiver& receiver, const PanelCommon& commo
     view.rows.push_back({"Keys", common.notice});
   view.chart = recentChart(*common.history, own.chart);
   view.chart->hasTruth = receiver.knowsTruth();
-  view.chart->relative = !view.chart->shownInPercent && !receiver.reportsDb();
+  view.chart->relative = shownSnrUnit(receiver) == "relative";
   if (own.pointing) {
     view.pointing = std::move(own.pointing);
     view.pointing->spanDeg =
