@@ -48,6 +48,15 @@ class CardState {
   void silenceChip() { chipAnswers_ = false; }
   bool chipHeldByDriver() const { return chipHeldByDriver_; }
   void holdChipByDriver() { chipHeldByDriver_ = true; }
+  // The kernel driver polls the chip's status on its own thread: between any two separate
+  // transfers of the command it reads the status register, which leaves the pointer after it.
+  bool driverPollsBetweenTransfers() const { return driverPolls_; }
+  void letDriverPollBetweenTransfers() { driverPolls_ = true; }
+  // A bus whose adapter runs only single transfers (no I2C_FUNC_I2C, I2C_RDWR refused).
+  bool combinedTransfers() const { return combinedTransfers_; }
+  void refuseCombinedTransfers() { combinedTransfers_ = false; }
+  // The card is plugged back in: its devices answer again.
+  void plugIn() { unplugged_ = false; }
   // The demodulator's register pointer, which the last written register number set.
   uint8_t& registerPointer() { return registerPointer_; }
 
@@ -70,6 +79,8 @@ class CardState {
   bool unplugged_ = false;
   bool chipAnswers_ = true;
   bool chipHeldByDriver_ = false;
+  bool driverPolls_ = false;
+  bool combinedTransfers_ = true;
   uint8_t registerPointer_ = 0;
   std::map<std::string, int> opensTotal_;
 };

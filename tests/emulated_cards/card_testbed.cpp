@@ -86,7 +86,8 @@ CardTestbed::CardTestbed(CardState& card, const TestbedLayout& layout)
   if (!layout.adapter)
     return;
   // The card's own device: a PCI function whose driver registered the adapter.
-  add("P: /devices/pci0000:00/0000:00:0d.0\n"
+  descriptions_.push_back(
+      "P: /devices/pci0000:00/0000:00:0d.0\n"
       "E: DRIVER=emulated-dvb\n"
       "E: PCI_CLASS=48000\n"
       "E: PCI_ID=1AF4:10F0\n"
@@ -96,14 +97,14 @@ CardTestbed::CardTestbed(CardState& card, const TestbedLayout& layout)
       "A: vendor=0x1af4\n"
       "A: device=0x10f0\n"
       "A: class=0x048000\n");
-  add(dvbDevice("frontend", 0));
-  add(dvbDevice("demux", 4));
-  add(dvbDevice("dvr", 5));
+  descriptions_.push_back(dvbDevice("frontend", 0));
+  descriptions_.push_back(dvbDevice("demux", 4));
+  descriptions_.push_back(dvbDevice("dvr", 5));
   devices_ = {std::string(kCardPath) + "/dvb/dvb0.frontend0",
               std::string(kCardPath) + "/dvb/dvb0.demux0",
               std::string(kCardPath) + "/dvb/dvb0.dvr0"};
   nodes_ = {"/dev/dvb/adapter0/frontend0", "/dev/dvb/adapter0/demux0", "/dev/dvb/adapter0/dvr0"};
-  attach("/dev/dvb/adapter0/frontend0", false);
+  emulated_ = {{"/dev/dvb/adapter0/frontend0", false}};
   if (card.kind().hasBus) {
     const int n = layout.i2cBus;
     char text[768];
@@ -112,7 +113,7 @@ CardTestbed::CardTestbed(CardState& card, const TestbedLayout& layout)
                   "E: SUBSYSTEM=i2c\n"
                   "A: name=emulated card I2C to demod\n",
                   n);
-    add(text);
+    descriptions_.push_back(text);
     std::snprintf(text, sizeof text,
                   "P: /devices/pci0000:00/0000:00:0d.0/i2c-%d/i2c-dev/i2c-%d\n"
                   "N: i2c-%d=00\n"
@@ -123,14 +124,22 @@ CardTestbed::CardTestbed(CardState& card, const TestbedLayout& layout)
                   "A: dev=89:%d\n"
                   "A: name=emulated card I2C to demod\n",
                   n, n, n, n, n, n);
-    add(text);
+    descriptions_.push_back(text);
     const std::string adapterPath = std::string(kCardPath) + "/i2c-" + std::to_string(n);
     devices_.push_back(adapterPath + "/i2c-dev/i2c-" + std::to_string(n));
     devices_.push_back(adapterPath);
     nodes_.push_back("/dev/i2c-" + std::to_string(n));
-    attach(nodes_.back(), true);
+    emulated_.push_back({nodes_.back(), true});
   }
   devices_.push_back(kCardPath);
+  build();
+}
+
+void CardTestbed::build() {
+  for (const std::string& description : descriptions_)
+    add(description);
+  for (const auto& [node, bus] : emulated_)
+    attach(node, bus);
 }
 
 CardTestbed::~CardTestbed() {
@@ -188,6 +197,20 @@ void CardTestbed::unplug() {
     umockdev_testbed_uevent(testbed_, device.c_str(), "remove");
   for (const std::string& device : devices_)
     umockdev_testbed_remove_device(testbed_, device.c_str());
+}
+
+void CardTestbed::plugIn() {
+  // The same devices and nodes again, as a USB box's driver registers them anew.
+  for (const auto& [node, bus] : emulated_)
+    umockdev_testbed_detach_ioctl(testbed_, node.c_str(), nullptr);
+  build();
+  {
+    std::lock_guard<std::mutex> lock(card_.mutex());
+    card_.plugIn();
+    card_.record().line("plug-in");
+  }
+  for (auto device = devices_.rbegin(); device != devices_.rend(); ++device)
+    umockdev_testbed_uevent(testbed_, device->c_str(), "add");
 }
 
 }  // namespace emulatedcard

@@ -294,6 +294,73 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// --- The register path against the driver's own bus traffic ---
+
+// The registers the finder reads at 0x68 on each chip (sat/demod/register_map.h), and what
+// it reads there as "i2c read 0x68 reg 0xNN" in the record.
+std::vector<std::string> readsAt(const std::string& record) {
+  std::vector<std::string> regs;
+  for (const std::string& line : linesWith(record, "i2c read 0x68 reg ")) {
+    const size_t at = line.find("reg 0x");
+    regs.push_back(line.substr(at + 4, 4));
+  }
+  return regs;
+}
+
+struct PointerCase {
+  const char* kind;
+  std::vector<std::string> registers;  // every register the finder reads, as "0xNN"
+};
+
+void PrintTo(const PointerCase& c, std::ostream* os) {
+  *os << c.kind;
+}
+
+class DriverPollsBetweenTransfers : public testing::TestWithParam<PointerCase> {};
+
+// The kernel's frontend thread polls the chip's status through its own transfers, which move
+// the chip's register pointer. The emulated driver does so between any two separate transfers:
+// a register number written in one transfer and read in another is then read from the wrong
+// register. Each reading must come whole from the register it names.
+TEST_P(DriverPollsBetweenTransfers, EveryReadingComesFromTheRegisterItNames) {
+  const PointerCase& c = GetParam();
+  ScratchDir dir(std::string("pointer-") + c.kind);
+  Invocation how;
+  how.runner = {"--card", c.kind, "--snr-db", "11.96", "--i2c-driver-polls"};
+  how.program = kHotbirdOnly;
+  how.script = "wait 2000\ndump {dir}/dump.json\n";
+  const DesktopRun run = runDesktop(dir, how);
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
+  const std::vector<std::string> regs = readsAt(run.record);
+  ASSERT_FALSE(regs.empty()) << run.record;
+  for (const std::string& reg : regs) {
+    EXPECT_NE(std::find(c.registers.begin(), c.registers.end(), reg), c.registers.end())
+        << "a read began at " << reg << ", which the finder never asks for";
+  }
+  const auto firstLocked = std::find_if(run.rows.begin(), run.rows.end(),
+                                        [](const Row& row) { return row.at("lock") == "1"; });
+  ASSERT_NE(firstLocked, run.rows.end()) << "never locked\n" << run.record;
+  const std::vector<std::string> accepted = acceptedTexts(Shown::decibel, 11.96);
+  for (auto row = firstLocked; row != run.rows.end(); ++row) {
+    EXPECT_EQ(row->at("lock"), "1") << "at " << row->at("time_ms") << " ms";
+    EXPECT_NE(std::find(accepted.begin(), accepted.end(), row->at("snr_num")), accepted.end())
+        << "shown " << row->at("snr_num") << " at " << row->at("time_ms") << " ms";
+  }
+  EXPECT_EQ(panelRow(run, "Note"), "") << panelText(run);
+  expectNothingLeftOpen(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chips, DriverPollsBetweenTransfers,
+                         testing::Values(PointerCase{"stv0299",
+                                                     {"0x00", "0x0f", "0x1b", "0x16", "0x1f",
+                                                      "0x22", "0x18", "0x1d", "0x24"}},
+                                         PointerCase{"stv0288",
+                                                     {"0x00", "0x0f", "0x24", "0x16", "0x28",
+                                                      "0x2b", "0x20", "0x26", "0x2d"}}),
+                         [](const testing::TestParamInfo<PointerCase>& param) {
+                           return std::string(param.param.kind);
+                         });
+
 // --- Tuning ---
 
 // Where the first DVB-S transponder of a scan table that satisfies `wanted` stands in the
