@@ -274,7 +274,8 @@ TEST_F(PcStatisticsTest, UnpluggedMidRunTheFinderShowsNoSignalAndNothingLeaks) {
   EXPECT_FALSE(w->lockBox->isChecked());
   EXPECT_FALSE(w->fecBox->isChecked());
   EXPECT_FALSE(w->syncBox->isChecked());
-  EXPECT_EQ(text(w->snrNum), "-92.2dB");
+  // No signal, as a card with none reads: 0 dB, not the worst figure of a failed read.
+  EXPECT_EQ(text(w->snrNum), "0.0dB");
   EXPECT_EQ(snr_sound.load(), 0);
   EXPECT_EQ(text(w->agcNum), "0%");
   EXPECT_EQ(text(w->berNum), "65535");

@@ -5,17 +5,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "demod_registers.h"
 #include "diseqc.h"
 #include "input/shown_text.h"
 #include "installation.h"
+#include "statistics_registers.h"
 
 namespace {
-// The finder's noise registers (sat/demod/register_map.h).
-constexpr int kStv0299bNoiseRegister = 0x24;
-constexpr int kStv0288NoiseRegister = 0x2D;
-// On the statistics paths the device seam stands in an STV0299B at 0x68 for the finder.
-constexpr DemodChip kEmulatedChip = DemodChip::STV0299B;
-
 CardCalls& systemCalls() {
   static SystemCardCalls calls;
   return calls;
@@ -148,9 +144,9 @@ OssAudioModel& PcReceiver::audio() {
 int PcReceiver::noiseRegister() const {
   if (frontendFacts.abilities.type != 0)
     return -1;
-  const DemodChip chip =
-      frontendFacts.path == ReadingPath::registers ? frontendFacts.abilities.chip : kEmulatedChip;
-  return chip == DemodChip::STV0288 ? kStv0288NoiseRegister : kStv0299bNoiseRegister;
+  const DemodChip chip = frontendFacts.path == ReadingPath::registers ? frontendFacts.abilities.chip
+                                                                      : cardmath::kEmulatedChip;
+  return demodregisters::registersOf(chip).noise;
 }
 
 std::string PcReceiver::adapterText() const {
@@ -163,7 +159,9 @@ std::string PcReceiver::pathText() const {
     return "statistics: dB or relative is known once the card locks";
   switch (frontendFacts.path) {
     case ReadingPath::registers:
-      return "direct registers";
+      return frontendFacts.combinedTransfers
+                 ? "direct registers"
+                 : "direct registers, in split transfers: the bus has no combined ones";
     case ReadingPath::statisticsDb:
       return "statistics in dB";
     case ReadingPath::statisticsRelative:

@@ -66,6 +66,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "demod_chip.h"
 #include "host/edvb.h"
@@ -74,6 +75,8 @@
 #include "seam/device_seam.h"
 
 class CardCalls;
+struct Descriptor;
+struct SeamState;
 
 struct PcDeviceConfig {
   // The card's frontend, open read-write for as long as this seam lives (the drivers put the
@@ -110,6 +113,11 @@ class PcDevices : public DeviceSeam, public eFrontendSource {
   std::string trouble() const;
   // Descriptors the module holds open on this seam now (tests prove nothing leaks).
   int openDescriptors() const;
+  // Whether the card answered its last call as a card that is gone (ENODEV).
+  bool cardGone() const;
+  // The card is back, as a new device: its frontend is now `frontendFd` (owned by the caller,
+  // as the first) and, on the registers path, its bus `i2cDevice`.
+  void reattach(int frontendFd, const std::string& i2cDevice);
 
   // DeviceSeam
   int open(const char* path, int flags) override;
@@ -129,6 +137,8 @@ class PcDevices : public DeviceSeam, public eFrontendSource {
   unsigned status() override;
 
  private:
-  struct State;
-  std::unique_ptr<State> state;
+  template <class Call>
+  auto dispatch(int fd, Call call) -> decltype(call(std::declval<Descriptor&>()));
+
+  std::unique_ptr<SeamState> state;
 };

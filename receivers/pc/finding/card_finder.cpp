@@ -8,14 +8,16 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "demod_registers.h"
+#include "demod_transfer.h"
 #include "dvb_api.h"
 #include "input/shown_text.h"
 
 namespace {
-constexpr unsigned long kDemodAddress = 0x68;
-constexpr int kStv0299Id = 0xA1;
-constexpr int kStv0299StandbyId = 0x80;
-constexpr int kStv0288Id = 0x11;
+constexpr unsigned kDemodAddress = demodregisters::kAddress;
+constexpr int kStv0299Id = demodregisters::kStv0299bId;
+constexpr int kStv0299StandbyId = demodregisters::kStv0299StandbyId;
+constexpr int kStv0288Id = demodregisters::kStv0288Id;
 
 // libdvbv5 would otherwise write its own lines on standard error; the program says what
 // matters in its own.
@@ -158,15 +160,19 @@ std::vector<std::string> i2cBusesOf(const std::string& sysRoot,
   return buses;
 }
 
-DemodChip probeDemodulator(CardCalls& io, const std::string& i2cDevice) {
+DemodChip probeDemodulator(CardCalls& io, const std::string& i2cDevice, bool* combined) {
   const CardFd fd(io, io.open(i2cDevice.c_str(), O_RDWR | O_CLOEXEC));
   if (!fd.valid())
     return DemodChip::none;
-  // FORCE: the card's own driver holds the address, and only reads are made here.
-  uint8_t reg = 0x00;
+  // One combined transfer where the bus has them, so the driver's own cannot come between the
+  // register number and the read; else the address selected for a write and a read.
+  const bool takesCombined = demodtransfer::combinedTransfers(io, fd.get());
+  if (combined)
+    *combined = takesCombined;
   uint8_t id = 0;
-  if (io.ioctl(fd.get(), I2C_SLAVE_FORCE, reinterpret_cast<void*>(kDemodAddress)) < 0 ||
-      io.write(fd.get(), &reg, 1) != 1 || io.read(fd.get(), &id, 1) != 1) {
+  if ((!takesCombined && demodtransfer::selectForSplit(io, fd.get(), kDemodAddress) < 0) ||
+      demodtransfer::readRegisters(io, fd.get(), takesCombined, kDemodAddress,
+                                   demodregisters::kIdentificationRegister, &id, 1) != 1) {
     return DemodChip::none;
   }
   if (id == kStv0299Id || id == kStv0299StandbyId)
@@ -227,10 +233,12 @@ bool learnFrontend(CardCalls& io, const std::string& sysRoot, const FrontendNode
   if (f.abilities.type == FE_QPSK) {
     f.i2cBuses = i2cBusesOf(sysRoot, node.sysPath);
     for (const std::string& bus : f.i2cBuses) {
-      const DemodChip chip = probeDemodulator(io, bus);
+      bool combined = true;
+      const DemodChip chip = probeDemodulator(io, bus, &combined);
       if (chip != DemodChip::none) {
         f.abilities.chip = chip;
         f.i2cDevice = bus;
+        f.combinedTransfers = combined;
         break;
       }
     }
@@ -274,7 +282,8 @@ std::string adapterLine(const FrontendFacts& facts) {
   if (facts.abilities.type != FE_QPSK) {
     i2c = "I2C not probed";
   } else if (!facts.i2cDevice.empty()) {
-    i2c = baseName(facts.i2cDevice) + ": " + probedChipName(facts.abilities.chip);
+    i2c = baseName(facts.i2cDevice) + ": " + probedChipName(facts.abilities.chip) +
+          (facts.combinedTransfers ? "" : " (no combined transfers: split reads)");
   } else if (facts.i2cBuses.empty()) {
     i2c = "no I2C bus: none";
   } else {

@@ -29,6 +29,9 @@ struct FrontendFacts {
   FrontendAbilities abilities;
   std::vector<std::string> i2cBuses;  // "/dev/i2c-3", ... of the card
   std::string i2cDevice;              // where the demodulator answered, or ""
+  // Whether that bus runs combined transfers (I2C_FUNC_I2C); without them each register is
+  // read as a write and a read, between which the driver's own transfers may come.
+  bool combinedTransfers = true;
   ReadingPath path = ReadingPath::statisticsRelative;
   // False while the statistics path is relative only because the driver gives no CNR yet
   // (FE_SCALE_NOT_AVAILABLE: most drivers have none before lock), so dB or not is not known.
@@ -48,8 +51,9 @@ bool findFrontend(int adapter, int frontend, FrontendNode* node, std::vector<Fro
 std::vector<std::string> i2cBusesOf(const std::string& sysRoot, const std::string& frontendSysPath);
 
 // Asks the device at 0x68 on `i2cDevice` for its register 0x00: 0xA1 or 0x80 (in standby) is an
-// STV0299, 0x11 an STV0288; anything else, or no answer, is none.
-DemodChip probeDemodulator(CardCalls& io, const std::string& i2cDevice);
+// STV0299, 0x11 an STV0288; anything else, or no answer, is none. `combined` (if given) says
+// whether the bus runs combined transfers, which the read then was.
+DemodChip probeDemodulator(CardCalls& io, const std::string& i2cDevice, bool* combined = nullptr);
 
 // FE_GET_INFO and DTV_ENUM_DELSYS on an open frontend. False with errno's value in `error`.
 bool readFrontendInfo(CardCalls& io, int fd, std::string* name, FrontendAbilities* abilities,
@@ -69,6 +73,8 @@ bool learnFrontend(CardCalls& io, const std::string& sysRoot, const FrontendNode
 
 // One line about a frontend:
 //   0/0 | Conexant CX24123 | DVBS | pci | i2c-3: STV0299 | registers
+// and on a bus without combined transfers "i2c-3: STV0299 (no combined transfers: split
+// reads)".
 std::string adapterLine(const FrontendFacts& facts);
 // "registers", "statistics in dB", "relative statistics", and for statistics whose scale is
 // not known yet "statistics (dB or relative: no CNR before lock)".
