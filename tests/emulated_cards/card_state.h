@@ -55,8 +55,13 @@ class CardState {
   // A bus whose adapter runs only single transfers (no I2C_FUNC_I2C, I2C_RDWR refused).
   bool combinedTransfers() const { return combinedTransfers_; }
   void refuseCombinedTransfers() { combinedTransfers_ = false; }
-  // The card is plugged back in: its devices answer again.
-  void plugIn() { unplugged_ = false; }
+  // The card is plugged back in: new devices, which answer again; descriptors opened on the
+  // old ones stay dead.
+  void plugIn() {
+    unplugged_ = false;
+    ++generation_;
+  }
+  int generation() const { return generation_; }
   // The demodulator's register pointer, which the last written register number set.
   uint8_t& registerPointer() { return registerPointer_; }
 
@@ -80,6 +85,7 @@ class CardState {
   bool chipAnswers_ = true;
   bool chipHeldByDriver_ = false;
   bool driverPolls_ = false;
+  int generation_ = 0;
   bool combinedTransfers_ = true;
   uint8_t registerPointer_ = 0;
   std::map<std::string, int> opensTotal_;

@@ -1,5 +1,6 @@
 #include "card_testbed.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "frontend_emulation.h"
@@ -13,11 +14,24 @@ constexpr const char* kCardPath = "/sys/devices/pci0000:00/0000:00:0d.0";
 struct HandlerContext {
   CardState* card;
   bool bus;
+  int generation;  // the plug-in the node was made at
 };
+
+// A descriptor opened before the card was pulled out stays dead when the card comes back, as
+// the kernel makes a new device of a USB box plugged in again.
+bool staleDescriptor(HandlerContext* context, IoctlCall& call) {
+  std::lock_guard<std::mutex> lock(context->card->mutex());
+  if (context->generation == context->card->generation())
+    return false;
+  call.fail(ENODEV);
+  return true;
+}
 
 gboolean handleIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data) {
   auto* context = static_cast<HandlerContext*>(data);
   IoctlCall call(client);
+  if (staleDescriptor(context, call))
+    return TRUE;
   return context->bus ? answerI2cIoctl(*context->card, client, call)
                       : answerFrontendIoctl(*context->card, call);
 }
@@ -27,6 +41,8 @@ gboolean handleRead(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer da
   if (!context->bus)
     return FALSE;
   IoctlCall call(client);
+  if (staleDescriptor(context, call))
+    return TRUE;
   return answerI2cRead(*context->card, client, call);
 }
 
@@ -35,6 +51,8 @@ gboolean handleWrite(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer d
   if (!context->bus)
     return FALSE;
   IoctlCall call(client);
+  if (staleDescriptor(context, call))
+    return TRUE;
   return answerI2cWrite(*context->card, client, call);
 }
 
@@ -174,7 +192,12 @@ void CardTestbed::add(const std::string& description) {
 
 void CardTestbed::attach(const std::string& node, bool bus) {
   UMockdevIoctlBase* handler = umockdev_ioctl_base_new();
-  auto* context = new HandlerContext{&card_, bus};
+  int generation = 0;
+  {
+    std::lock_guard<std::mutex> lock(card_.mutex());
+    generation = card_.generation();
+  }
+  auto* context = new HandlerContext{&card_, bus, generation};
   connect(handler, "handle-ioctl", &handleIoctl, context, true);
   connect(handler, "handle-read", &handleRead, context, false);
   connect(handler, "handle-write", &handleWrite, context, false);
@@ -203,12 +226,12 @@ void CardTestbed::plugIn() {
   // The same devices and nodes again, as a USB box's driver registers them anew.
   for (const auto& [node, bus] : emulated_)
     umockdev_testbed_detach_ioctl(testbed_, node.c_str(), nullptr);
-  build();
   {
     std::lock_guard<std::mutex> lock(card_.mutex());
     card_.plugIn();
     card_.record().line("plug-in");
   }
+  build();
   for (auto device = devices_.rbegin(); device != devices_.rend(); ++device)
     umockdev_testbed_uevent(testbed_, device->c_str(), "add");
 }

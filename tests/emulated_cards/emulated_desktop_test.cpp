@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -652,10 +653,27 @@ TEST(NoChipOnTheBus, FinderReadsTheFrontendsStatisticsInsteadAndRuns) {
   expectNothingLeftOpen(run);
 }
 
-TEST(UnpluggedWhileOpen, FinderShowsNoLockThePanelSaysSoAndItClosesCleanly) {
-  ScratchDir dir("unplug");
+// No row (up to `untilMs`) shows a figure that only a failed read makes: the worst noise
+// (-92.2 dB) or a symbol rate of -1 (-0.000 kSym).
+void expectNoFailedReadFigures(const DesktopRun& run, long untilMs = LONG_MAX) {
+  for (const Row& row : run.rows) {
+    if (std::atol(row.at("time_ms").c_str()) > untilMs)
+      break;
+    for (const auto& [column, value] : row) {
+      EXPECT_EQ(value.find("-92.2"), std::string::npos)
+          << column << " at " << row.at("time_ms") << " ms: " << value;
+      EXPECT_EQ(value.find("-0.000"), std::string::npos)
+          << column << " at " << row.at("time_ms") << " ms: " << value;
+    }
+  }
+}
+
+class UnpluggedWhileOpen : public testing::TestWithParam<const char*> {};
+
+TEST_P(UnpluggedWhileOpen, FinderShowsNoSignalThePanelSaysSoAndItClosesCleanly) {
+  ScratchDir dir(std::string("unplug-") + GetParam());
   Invocation how;
-  how.runner = {"--card", "stv0299", "--fault", "unplug-after", "1000"};
+  how.runner = {"--card", GetParam(), "--fault", "unplug-after", "1000"};
   how.program = kHotbirdOnly;
   how.script = "wait 2500\ndump {dir}/dump.json\nwait 250\n";
   const DesktopRun run = runDesktop(dir, how);
@@ -677,7 +695,64 @@ TEST(UnpluggedWhileOpen, FinderShowsNoLockThePanelSaysSoAndItClosesCleanly) {
   ASSERT_NE(unplug, std::string::npos) << run.record;
   EXPECT_LE(linesWith(run.record.substr(unplug), "open-attempt /dev/i2c-3").size(), 1u)
       << run.record.substr(unplug);
+  expectNoFailedReadFigures(run);
   expectNothingLeftOpen(run);
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, UnpluggedWhileOpen,
+                         testing::Values("stv0299", "stv0288", "dvbs2-db", "relative"),
+                         [](const testing::TestParamInfo<const char*>& param) {
+                           std::string name = param.param;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
+// The record's tunes ("tune delsys=DVB-S frequency=969000 ...") after its line `mark`.
+std::vector<std::string> tunesAfter(const std::string& record, const std::string& mark) {
+  const size_t at = record.find(mark);
+  return at == std::string::npos ? std::vector<std::string>{} : tunesOf(record.substr(at), 40);
+}
+
+class PluggedBackIn : public testing::TestWithParam<const char*> {};
+
+TEST_P(PluggedBackIn, TheProgramReopensTheCardRetunesItAndSaysSo) {
+  ScratchDir dir(std::string("replug-") + GetParam());
+  Invocation how;
+  how.runner = {"--card",       GetParam(), "--snr-db",       "11.96", "--fault",
+                "unplug-after", "1000",     "--replug-after", "1500"};
+  how.program = kHotbirdOnly;
+  // Unplugged at 1 s, back at 2.5 s; noticed within a few seconds.
+  how.script = "wait 6000\ndump {dir}/dump.json\nwait 250\n";
+  const DesktopRun run = runDesktop(dir, how);
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
+  const std::vector<std::string> before = tunesOf(run.record, 40);
+  ASSERT_FALSE(before.empty()) << run.record;
+  // The last transponder tuned before the unplug is tuned again once the card is back.
+  const std::vector<std::string> after = tunesAfter(run.record, " plug-in\n");
+  ASSERT_FALSE(after.empty()) << "not tuned again after the card came back\n" << run.record;
+  EXPECT_EQ(after.front(), before.front()) << run.record;
+  ASSERT_FALSE(run.rows.empty());
+  EXPECT_EQ(run.rows.back().at("lock"), "1") << "no lock again after the card came back";
+  const auto unlocked = std::find_if(run.rows.begin(), run.rows.end(),
+                                     [](const Row& row) { return row.at("lock") == "0"; });
+  EXPECT_NE(unlocked, run.rows.end()) << "the unplug was never seen";
+  // Noticed within a few seconds of coming back (2.5 s), locked again by 5 s.
+  const auto relocked =
+      std::find_if(unlocked, run.rows.end(), [](const Row& row) { return row.at("lock") == "1"; });
+  ASSERT_NE(relocked, run.rows.end());
+  EXPECT_LE(std::atol(relocked->at("time_ms").c_str()), 5000) << run.record;
+  EXPECT_EQ(panelRow(run, "Note"), "the card is back: reopened and tuned again") << panelText(run);
+  // While it was away. (Once back, a card that gives no CNR before lock shows the worst
+  // figure until it locks, as at any tune.)
+  expectNoFailedReadFigures(run, 2500);
+  expectNothingLeftOpen(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, PluggedBackIn, testing::Values("stv0299", "dvbs2-db"),
+                         [](const testing::TestParamInfo<const char*>& param) {
+                           std::string name = param.param;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
 
 }  // namespace

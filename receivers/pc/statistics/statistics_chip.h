@@ -35,7 +35,12 @@ class StatisticsChip {
   StatisticsChip(CardCalls& calls, int frontendFd, int frontendType, bool emulateDemodulator,
                  I2cBusModel& bus);
 
-  void setFrontend(int fd) { frontendFd = fd; }
+  // A card back as a new device: its frontend is `fd`, and nothing is known of it yet.
+  void setFrontend(int fd) {
+    frontendFd = fd;
+    statisticsFailure = 0;
+    cardGone = false;
+  }
   bool satellite() const { return frontendType != 2; }
   double fullScaleDb() const {
     return satellite() ? demodregisters::kFullScaleSnrDb : demodregisters::kTerrestrialFullScaleDb;

@@ -45,6 +45,8 @@ class IoctlFrontendControl : public FrontendControl {
   int readStatus(uint32_t* status) override;
   void takeEvents() override;
   int eventDescriptor() const override { return fd; }
+  // The card came back as a new device: its frontend is now `frontendFd`.
+  void setDescriptor(int frontendFd) { fd = frontendFd; }
 
  private:
   int call(unsigned long request, void* arg);

@@ -42,6 +42,7 @@ void PcTuner::tune(const eTransponder& tp, std::function<void(int)> reportTo) {
     return;
   }
   report = std::move(reportTo);
+  lastTuned = tp;
   if (plan.frontendType == 0 && tp.satellite.valid) {
     satelliteSteps(tp);
   } else if (plan.frontendType == 2 && tp.terrestrial.valid) {
@@ -55,8 +56,17 @@ void PcTuner::tune(const eTransponder& tp, std::function<void(int)> reportTo) {
     runSteps();
 }
 
+bool PcTuner::retune() {
+  if (!lastTuned)
+    return false;
+  const eTransponder tp = *lastTuned;
+  tune(tp, [](int) {});
+  return true;
+}
+
 void PcTuner::savePower() {
   stop();
+  lastTuned.reset();
   fault.clear();
   if (plan.frontendType == 0)
     setVoltage(0);
