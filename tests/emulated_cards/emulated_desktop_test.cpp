@@ -461,6 +461,15 @@ std::string selectHighBandHorizontal() {
   return "wait 300\nselect transponder " + std::to_string(index) + "\nwait 800\n";
 }
 
+// Selects the table's DVB-S transponder at `kHz` with `polarisation` in the finder.
+std::string selectTransponder(long kHz, const char* polarisation) {
+  const int index =
+      dvbsIndexInTable(kHotbird, [kHz, polarisation](long at, const std::string& pol) {
+        return at == kHz && pol == polarisation;
+      });
+  return "wait 300\nselect transponder " + std::to_string(index) + "\nwait 800\n";
+}
+
 class Tuning : public testing::TestWithParam<TuningCase> {};
 
 TEST_P(Tuning, ReachesTheCardAsTheTranspondersSecSequence) {
@@ -502,7 +511,21 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    "wait 800\n",
                    {"voltage 13", "tone off", "diseqc E0 10 38 F0", "burst A", "tone off",
-                    "tune delsys=DVB-S frequency=969000 "}}),
+                    "tune delsys=DVB-S frequency=969000 "}},
+        // F7 and F0 stay the same when the polarisation and band bits trade places; these two
+        // do not: H low band is F2, V high band F1 (10723 - 9750, 11727 - 10600 MHz).
+        TuningCase{"options_low_band_horizontal_port_a",
+                   {"--adapter", "0", "--satellite", "Hotbird-13.0E", "--diseqc", "A"},
+                   {},
+                   selectTransponder(10723000, "HORIZONTAL"),
+                   {"voltage 18", "tone off", "diseqc E0 10 38 F2", "burst A", "tone off",
+                    "tune delsys=DVB-S frequency=973000 "}},
+        TuningCase{"options_high_band_vertical_port_a",
+                   {"--adapter", "0", "--satellite", "Hotbird-13.0E", "--diseqc", "A"},
+                   {},
+                   selectTransponder(11727000, "VERTICAL"),
+                   {"voltage 13", "tone off", "diseqc E0 10 38 F1", "burst A", "tone on",
+                    "tune delsys=DVB-S frequency=1127000 "}}),
     [](const testing::TestParamInfo<TuningCase>& param) { return std::string(param.param.name); });
 
 // The tunes the card was asked for, by their start ("tune delsys=DVB-S frequency=969000 "), in
