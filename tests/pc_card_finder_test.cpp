@@ -106,8 +106,7 @@ TEST(FrontendFacts, ASatelliteCardWhoseChipAnswersReadsRegisters) {
                     "pci"};
   const int fd = card.open(card.frontendPath.c_str(), O_RDONLY);
   FrontendFacts facts;
-  int error = 0;
-  ASSERT_TRUE(learnFrontend(card, sys.root, node, fd, &facts, &error));
+  ASSERT_EQ(learnFrontend(card, sys.root, node, fd, &facts), 0);
   EXPECT_EQ(facts.name, "ST STV0299 DVB-S");
   EXPECT_EQ(facts.abilities.type, 0);
   EXPECT_EQ(facts.abilities.systems, (std::vector<uint32_t>{SYS_DVBS}));
@@ -120,7 +119,7 @@ TEST(FrontendFacts, ASatelliteCardWhoseChipAnswersReadsRegisters) {
   // A bus that runs only single transfers is said so: its reads are split, and the driver's
   // own transfers may come between.
   card.i2cCombined = false;
-  ASSERT_TRUE(learnFrontend(card, sys.root, node, fd, &facts, &error));
+  ASSERT_EQ(learnFrontend(card, sys.root, node, fd, &facts), 0);
   EXPECT_FALSE(facts.combinedTransfers);
   EXPECT_EQ(adapterLine(facts),
             "0/0 | ST STV0299 DVB-S | DVBS | pci | i2c-4: STV0299 (no combined transfers: split "
@@ -193,8 +192,7 @@ TEST(FrontendFacts, WithoutAnAnsweringChipTheStatisticsDecideThePath) {
     FrontendNode node{0, 0, card.frontendPath, "/sys/devices/usb1/1-2/dvb/dvb0.frontend0", "usb"};
     const CardFd fd(card, card.open(card.frontendPath.c_str(), O_RDONLY));
     FrontendFacts facts;
-    int error = 0;
-    ASSERT_TRUE(learnFrontend(card, sys.root, node, fd.get(), &facts, &error));
+    ASSERT_EQ(learnFrontend(card, sys.root, node, fd.get(), &facts), 0);
     EXPECT_EQ(facts.path, c.expected);
     EXPECT_EQ(facts.abilities.chip, DemodChip::none);
     EXPECT_EQ(adapterLine(facts), c.line);
@@ -209,8 +207,7 @@ TEST(FrontendFacts, AnOldDriverWithoutDeliverySystemsGetsTheOneOfItsType) {
   const CardFd fd(card, card.open(card.frontendPath.c_str(), O_RDONLY));
   std::string name;
   FrontendAbilities abilities;
-  int error = 0;
-  ASSERT_TRUE(readFrontendInfo(card, fd.get(), &name, &abilities, &error));
+  ASSERT_EQ(readFrontendInfo(card, fd.get(), &name, &abilities), 0);
   EXPECT_EQ(abilities.systems, (std::vector<uint32_t>{SYS_DVBT}));
 }
 

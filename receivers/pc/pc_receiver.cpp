@@ -65,9 +65,8 @@ std::unique_ptr<PcReceiver> PcReceiver::openFrontend(CardCalls& io, const PcSetu
     return nullptr;
   }
   FrontendFacts facts;
-  int failure = 0;
-  if (!learnFrontend(io, setup.sysRoot, node, fd.get(), &facts, &failure)) {
-    *error = shownPath(node.devicePath) + ": FE_GET_INFO: " + std::strerror(failure);
+  if (learnFrontend(io, setup.sysRoot, node, fd.get(), &facts) < 0) {
+    *error = shownPath(node.devicePath) + ": FE_GET_INFO: " + std::strerror(errno);
     return nullptr;
   }
   ReceiverDescription description;

@@ -68,6 +68,10 @@ class CardState {
   // The command's open() calls on each node, successful or not.
   void opened(const std::string& node);
   std::map<std::string, int> openTotals() const { return opensTotal_; }
+  // The command's ioctl(), read() and write() calls on each node (umockdev answers them; it
+  // does not see a close()).
+  void called(const std::string& node) { ++callsTotal_[node]; }
+  std::map<std::string, int> callTotals() const { return callsTotal_; }
 
  private:
   void noteStatus(unsigned status);
@@ -89,6 +93,7 @@ class CardState {
   bool combinedTransfers_ = true;
   uint8_t registerPointer_ = 0;
   std::map<std::string, int> opensTotal_;
+  std::map<std::string, int> callsTotal_;
 };
 
 }  // namespace emulatedcard

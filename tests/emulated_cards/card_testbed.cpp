@@ -15,12 +15,14 @@ struct HandlerContext {
   CardState* card;
   bool bus;
   int generation;  // the plug-in the node was made at
+  std::string node;
 };
 
 // A descriptor opened before the card was pulled out stays dead when the card comes back, as
 // the kernel makes a new device of a USB box plugged in again.
 bool staleDescriptor(HandlerContext* context, IoctlCall& call) {
   std::lock_guard<std::mutex> lock(context->card->mutex());
+  context->card->called(context->node);
   if (context->generation == context->card->generation())
     return false;
   call.fail(ENODEV);
@@ -197,7 +199,7 @@ void CardTestbed::attach(const std::string& node, bool bus) {
     std::lock_guard<std::mutex> lock(card_.mutex());
     generation = card_.generation();
   }
-  auto* context = new HandlerContext{&card_, bus, generation};
+  auto* context = new HandlerContext{&card_, bus, generation, node};
   connect(handler, "handle-ioctl", &handleIoctl, context, true);
   connect(handler, "handle-read", &handleRead, context, false);
   connect(handler, "handle-write", &handleWrite, context, false);

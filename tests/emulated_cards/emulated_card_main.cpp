@@ -143,6 +143,8 @@ int main(int argc, char** argv) {
     std::lock_guard<std::mutex> lock(card.mutex());
     for (const auto& [node, count] : card.openTotals())
       record.linef("open-attempts %s %d", node.c_str(), count);
+    for (const auto& [node, count] : card.callTotals())
+      record.linef("calls %s %d", node.c_str(), count);
   }
   return outcome.exitCode;
 }

@@ -156,9 +156,8 @@ int askOldFrontend(SeamState& s, Descriptor&, unsigned long request, void* arg, 
   if (request != kFeGetFrontend || arg == nullptr)
     return -1;
   uint32_t readBack = 0;
-  int failure = 0;
-  const bool read = readFrontendFrequency(s.calls, s.config.frontendFd, &readBack, &failure);
-  s.frequencyFailure = read ? 0 : failure;
+  const bool read = readFrontendFrequency(s.calls, s.config.frontendFd, &readBack) == 0;
+  s.frequencyFailure = read ? 0 : errno;
   if (!read)
     return -1;
   // A frontend that answers again brings its bus back (a card that was gone).

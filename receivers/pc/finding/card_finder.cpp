@@ -182,13 +182,10 @@ DemodChip probeDemodulator(CardCalls& io, const std::string& i2cDevice, bool* co
   return DemodChip::none;
 }
 
-bool readFrontendInfo(CardCalls& io, int fd, std::string* name, FrontendAbilities* abilities,
-                      int* error) {
+int readFrontendInfo(CardCalls& io, int fd, std::string* name, FrontendAbilities* abilities) {
   dvb_frontend_info info{};
-  if (io.ioctl(fd, FE_GET_INFO, &info) < 0) {
-    *error = errno;
-    return false;
-  }
+  if (io.ioctl(fd, FE_GET_INFO, &info) < 0)
+    return -1;
   info.name[sizeof info.name - 1] = '\0';
   *name = info.name;
   abilities->type = static_cast<int>(info.type);
@@ -209,7 +206,7 @@ bool readFrontendInfo(CardCalls& io, int fd, std::string* name, FrontendAbilitie
     // A driver from before the DVBv5 API: its type says the one system it has.
     abilities->systems = systemsOfType(abilities->type);
   }
-  return true;
+  return 0;
 }
 
 ReadingPath statisticsPath(CardCalls& io, int fd, bool* known) {
@@ -223,12 +220,12 @@ ReadingPath statisticsPath(CardCalls& io, int fd, bool* known) {
   return scale == FE_SCALE_DECIBEL ? ReadingPath::statisticsDb : ReadingPath::statisticsRelative;
 }
 
-bool learnFrontend(CardCalls& io, const std::string& sysRoot, const FrontendNode& node, int fd,
-                   FrontendFacts* facts, int* error) {
+int learnFrontend(CardCalls& io, const std::string& sysRoot, const FrontendNode& node, int fd,
+                  FrontendFacts* facts) {
   FrontendFacts f;
   f.node = node;
-  if (!readFrontendInfo(io, fd, &f.name, &f.abilities, error))
-    return false;
+  if (readFrontendInfo(io, fd, &f.name, &f.abilities) < 0)
+    return -1;
   // The register-read demodulators are satellite ones: other cards are not probed.
   if (f.abilities.type == FE_QPSK) {
     f.i2cBuses = i2cBusesOf(sysRoot, node.sysPath);
@@ -246,7 +243,7 @@ bool learnFrontend(CardCalls& io, const std::string& sysRoot, const FrontendNode
   f.path = f.abilities.chip != DemodChip::none ? ReadingPath::registers
                                                : statisticsPath(io, fd, &f.cnrScaleKnown);
   *facts = std::move(f);
-  return true;
+  return 0;
 }
 
 const char* readingPathWords(ReadingPath path, bool cnrScaleKnown) {
@@ -326,10 +323,9 @@ std::vector<std::string> listAdapters(CardCalls& io, const std::string& sysRoot)
       continue;
     }
     FrontendFacts facts;
-    int error = 0;
-    if (!learnFrontend(io, sysRoot, node, fd.get(), &facts, &error)) {
+    if (learnFrontend(io, sysRoot, node, fd.get(), &facts) < 0) {
       lines.push_back(numbers + " | " + shownPath(node.devicePath) +
-                      ": FE_GET_INFO: " + std::strerror(error));
+                      ": FE_GET_INFO: " + std::strerror(errno));
       continue;
     }
     lines.push_back(adapterLine(facts));

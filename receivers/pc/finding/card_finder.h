@@ -55,9 +55,8 @@ std::vector<std::string> i2cBusesOf(const std::string& sysRoot, const std::strin
 // whether the bus runs combined transfers, which the read then was.
 DemodChip probeDemodulator(CardCalls& io, const std::string& i2cDevice, bool* combined = nullptr);
 
-// FE_GET_INFO and DTV_ENUM_DELSYS on an open frontend. False with errno's value in `error`.
-bool readFrontendInfo(CardCalls& io, int fd, std::string* name, FrontendAbilities* abilities,
-                      int* error);
+// FE_GET_INFO and DTV_ENUM_DELSYS on an open frontend. 0, or -1 with errno set.
+int readFrontendInfo(CardCalls& io, int fd, std::string* name, FrontendAbilities* abilities);
 
 // How the finder's readings reach it when no demodulator answers on I2C: the kernel's
 // statistics in dB when DTV_STAT_CNR comes in decibels, otherwise relative ones. `known` (if
@@ -66,10 +65,10 @@ bool readFrontendInfo(CardCalls& io, int fd, std::string* name, FrontendAbilitie
 ReadingPath statisticsPath(CardCalls& io, int fd, bool* known = nullptr);
 
 // Learns what `node` is on its frontend `fd` (kept open by the caller throughout, so that the
-// demodulator is not put into standby between the questions). False with `error` as in
-// readFrontendInfo.
-bool learnFrontend(CardCalls& io, const std::string& sysRoot, const FrontendNode& node, int fd,
-                   FrontendFacts* facts, int* error);
+// demodulator is not put into standby between the questions). 0, or -1 with errno set when
+// FE_GET_INFO failed.
+int learnFrontend(CardCalls& io, const std::string& sysRoot, const FrontendNode& node, int fd,
+                  FrontendFacts* facts);
 
 // One line about a frontend:
 //   0/0 | Conexant CX24123 | DVBS | pci | i2c-3: STV0299 | registers
