@@ -362,6 +362,41 @@ INSTANTIATE_TEST_SUITE_P(Chips, DriverPollsBetweenTransfers,
                            return std::string(param.param.kind);
                          });
 
+// A bus that runs only single transfers: the finder still reads the chip, in two steps each,
+// and the adapter line and the panel say so.
+TEST(SingleTransfersOnly, TheFinderReadsInTwoStepsAndSaysSo) {
+  ScratchDir dir("single-transfers");
+  Invocation how;
+  how.runner = {"--card", "stv0299", "--snr-db", "11.96", "--i2c-single-transfers"};
+  how.program = kHotbirdOnly;
+  how.script = "wait 1500\ndump {dir}/dump.json\n";
+  const DesktopRun run = runDesktop(dir, how);
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
+  ASSERT_FALSE(run.rows.empty());
+  EXPECT_EQ(run.rows.back().at("lock"), "1");
+  const std::vector<std::string> accepted = acceptedTexts(Shown::decibel, 11.96);
+  EXPECT_NE(std::find(accepted.begin(), accepted.end(), run.rows.back().at("snr_num")),
+            accepted.end())
+      << run.rows.back().at("snr_num");
+  EXPECT_EQ(panelRow(run, "Path"),
+            "direct registers, in split transfers: the bus has no combined ones")
+      << panelText(run);
+  EXPECT_EQ(panelRow(run, "Note").rfind("the card's bus takes no combined transfers", 0), 0u)
+      << panelText(run);
+  // The address is selected once, for the bus kept open.
+  EXPECT_EQ(linesWith(run.record, "i2c select 0x68 forced").size(), 2u)
+      << "the probe's and the window's\n"
+      << run.record;
+  expectNothingLeftOpen(run);
+
+  const CommandResult list = runAndCollect(
+      {kRunner, "--card", "stv0299", "--i2c-single-transfers", "--", kDesktop, "--list-adapters"});
+  ASSERT_EQ(list.exitCode, 0) << list.output;
+  EXPECT_NE(list.output.find("i2c-3: STV0299 (no combined transfers: split reads)"),
+            std::string::npos)
+      << list.output;
+}
+
 // --- Tuning ---
 
 // Where the first DVB-S transponder of a scan table that satisfies `wanted` stands in the
