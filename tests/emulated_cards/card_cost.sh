@@ -51,13 +51,13 @@ program_run() {
 
 program_cost() {
   local program=$1 kind=$2 name=$3
-  program_run "$program" "$kind" $short "$name-$kind-s"
-  program_run "$program" "$kind" $long "$name-$kind-l"
+  program_run "$program" "$kind" "$short" "$name-$kind-s"
+  program_run "$program" "$kind" "$long" "$name-$kind-l"
   local rows calls cpuMs
   rows=$(($(wc -l <"$out/$name-$kind-l.csv") - $(wc -l <"$out/$name-$kind-s.csv")))
   calls=$(($(card_calls "$out/$name-$kind-l.rec") - $(card_calls "$out/$name-$kind-s.rec")))
   cpuMs=$(awk -v a="$(cpu "$out/$name-$kind-s.time")" -v b="$(cpu "$out/$name-$kind-l.time")" \
-    -v n=$rows 'BEGIN { printf "%.3f", (b - a) * 1000 / n }')
+    -v n="$rows" 'BEGIN { printf "%.3f", (b - a) * 1000 / n }')
   echo "$rows $calls $cpuMs"
 }
 
@@ -70,13 +70,13 @@ fetool_run() {
 
 fetool_cost() {
   local kind=$1
-  fetool_run "$kind" $short "fe-$kind-s"
-  fetool_run "$kind" $long "fe-$kind-l"
+  fetool_run "$kind" "$short" "fe-$kind-s"
+  fetool_run "$kind" "$long" "fe-$kind-l"
   local readings calls cpuMs
   readings=$(($(grep -c 'Signal=\|C/N=' "$out/fe-$kind-l.out") - $(grep -c 'Signal=\|C/N=' "$out/fe-$kind-s.out")))
   calls=$(($(card_calls "$out/fe-$kind-l.rec") - $(card_calls "$out/fe-$kind-s.rec")))
   cpuMs=$(awk -v a="$(cpu "$out/fe-$kind-s.time")" -v b="$(cpu "$out/fe-$kind-l.time")" \
-    -v n=$readings 'BEGIN { printf "%.3f", (b - a) * 1000 / n }')
+    -v n="$readings" 'BEGIN { printf "%.3f", (b - a) * 1000 / n }')
   echo "$readings $calls $cpuMs"
 }
 
@@ -86,12 +86,12 @@ printf '%-9s | %-34s | %-34s | %s\n' kind "program: calls/refresh, CPU/refresh" 
 for kind in $kinds; do
   read -r rows calls cpuMs <<<"$(program_cost "$desktop" "$kind" now)"
   read -r readings feCalls feCpuMs <<<"$(fetool_cost "$kind")"
-  line=$(awk -v k="$kind" -v r=$rows -v c=$calls -v p=$cpuMs -v fr=$readings -v fc=$feCalls -v fp=$feCpuMs \
+  line=$(awk -v k="$kind" -v r="$rows" -v c="$calls" -v p="$cpuMs" -v fr="$readings" -v fc="$feCalls" -v fp="$feCpuMs" \
     'BEGIN { printf "%-9s | %5.2f calls, %6.3f ms (%3d refreshes) | %5.2f calls, %6.3f ms (%2d readings) | %.2f",
              k, c / r, p, r, fc / fr, fp, fr, (fp > 0 ? p / fp : 0) }')
   if [ -n "$before" ]; then
     read -r bRows bCalls bCpuMs <<<"$(program_cost "$before" "$kind" before)"
-    line+=$(awk -v r=$bRows -v c=$bCalls -v p=$bCpuMs -v fp=$feCpuMs \
+    line+=$(awk -v r="$bRows" -v c="$bCalls" -v p="$bCpuMs" -v fp="$feCpuMs" \
       'BEGIN { printf " | before: %5.2f calls, %6.3f ms, ratio %.2f", c / r, p, (fp > 0 ? p / fp : 0) }')
   fi
   echo "$line"
