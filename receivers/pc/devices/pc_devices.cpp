@@ -21,12 +21,6 @@ CardCalls& systemCalls() {
   static SystemCardCalls calls;
   return calls;
 }
-
-std::string fullScaleText(double db) {
-  char text[32];
-  std::snprintf(text, sizeof text, "0..%g dB", db);
-  return text;
-}
 }  // namespace
 
 SeamState::SeamState(PcDeviceConfig c, CardCalls& cardCalls)
@@ -80,7 +74,7 @@ std::string SeamState::trouble() const {
     return "";
   }
   const std::string noDb = "the card reports no dB: its relative SNR is shown over " +
-                           fullScaleText(statistics.fullScaleDb());
+                           cardmath::scaleText(statistics.fullScaleDb());
   if (!statistics.refreshed())
     return config.path == ReadingPath::statisticsRelative ? noDb : "";
   if (statistics.now().cnr.scale == cardmath::CardFigure::Scale::relative)

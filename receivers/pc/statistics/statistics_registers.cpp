@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "signal_math.h"
 
@@ -152,6 +153,12 @@ int16_t offsetRegister(uint32_t requestedKHz, uint32_t readBackKHz) {
 
 uint8_t polarisationByte(int lnbVolts) {
   return lnbVolts == 18 ? demodregisters::kPolarisationHorizontalBit : 0x00;
+}
+
+std::string scaleText(double db) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0..%g dB", db);
+  return text;
 }
 
 std::array<uint8_t, 256> noSignalRegisters(DemodChip chip) {

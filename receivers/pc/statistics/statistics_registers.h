@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "demod_registers.h"
 
@@ -95,5 +96,8 @@ uint8_t polarisationByte(int lnbVolts);
 // identification, no lock, no AGC, no symbol rate or offset, the most errors, and the noise
 // of 0 dB, so the finder shows nothing it could take for a reading.
 std::array<uint8_t, 256> noSignalRegisters(DemodChip chip);
+
+// A scale of 0..`db` dB as the panel writes it: "0..19.2 dB", "0..30 dB".
+std::string scaleText(double db);
 
 }  // namespace cardmath
