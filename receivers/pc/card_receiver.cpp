@@ -8,6 +8,8 @@
 #include <cmath>
 
 #include "carrier_state.h"
+#include "demod_registers.h"
+#include "statistics_registers.h"
 #include "tuning_text.h"
 
 // The panel's words are the kernel's bits, by the same numbers.
@@ -71,7 +73,8 @@ std::string CardReceiver::notice() const {
   const bool terrestrial = mode() == FinderMode::terrestrial;
   return pc->adapterText() + " reports no dB: the SNR shown (and snr_num in the CSV) " +
          "is its relative figure " +
-         (terrestrial ? "in percent of its full scale" : "laid over 0..19.2 dB");
+         (terrestrial ? std::string("in percent of its full scale")
+                      : "laid over " + cardmath::scaleText(demodregisters::kFullScaleSnrDb));
 }
 
 std::optional<uint32_t> CardReceiver::carrierStatus() const {

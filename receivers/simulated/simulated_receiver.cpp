@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 
+#include "demod_registers.h"
 #include "estring.h"
 #include "profile/profile_apply.h"
 #include "tuning_text.h"
@@ -96,9 +97,8 @@ SimulatedReceiver::SimulatedReceiver(const Profile& p, StandInReceiver& host)
 int SimulatedReceiver::noiseRegister() const {
   switch (description.demodulator) {
     case DemodChip::STV0299B:
-      return 0x24;
     case DemodChip::STV0288:
-      return 0x2D;
+      return demodregisters::registersOf(description.demodulator).noise;
     default:
       return -1;
   }

@@ -7,6 +7,7 @@
 #include <umockdev.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "card_state.h"
@@ -39,8 +40,12 @@ class CardTestbed {
   // The card is pulled out: a "remove" uevent for each of its devices, then the devices and
   // their nodes go; the emulation answers ENODEV from then on.
   void unplug();
+  // Plugged back in: the same devices and nodes again, an "add" uevent for each (parents
+  // first), and the emulation answers as before.
+  void plugIn();
 
  private:
+  void build();
   void add(const std::string& description);
   void attach(const std::string& node, bool bus);
 
@@ -50,6 +55,8 @@ class CardTestbed {
   std::vector<UMockdevIoctlBase*> handlers_;
   std::vector<std::string> devices_;  // sysfs paths, children before parents
   std::vector<std::string> nodes_;
+  std::vector<std::string> descriptions_;               // parents first
+  std::vector<std::pair<std::string, bool>> emulated_;  // node, whether it is the bus
   std::string error_;
 };
 

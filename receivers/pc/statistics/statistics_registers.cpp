@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "signal_math.h"
 
@@ -140,7 +141,7 @@ uint16_t errorRegister(bool locked, uint64_t errors) {
 }
 
 uint32_t symbolRateRegister(uint32_t symbolsPerSecond) {
-  return signalmath::symbolRateValue(symbolsPerSecond, EmulatedChip::kSymbolRateDivisor);
+  return signalmath::symbolRateValue(symbolsPerSecond, kEmulatedMap.symbolRateDivisor);
 }
 
 int16_t offsetRegister(uint32_t requestedKHz, uint32_t readBackKHz) {
@@ -151,11 +152,30 @@ int16_t offsetRegister(uint32_t requestedKHz, uint32_t readBackKHz) {
   // reads negative. The finder subtracts the register instead, so its received frequency is
   // off by twice the offset on the real chip and here alike; the panel shows the card's own.
   const double offsetKHz = static_cast<double>(readBackKHz) - static_cast<double>(requestedKHz);
-  return signalmath::carrierOffsetValue(offsetKHz, EmulatedChip::kOffsetClockKHz);
+  return signalmath::carrierOffsetValue(offsetKHz, kEmulatedMap.offsetClockKHz);
 }
 
 uint8_t polarisationByte(int lnbVolts) {
-  return lnbVolts == 18 ? 0x08 : 0x00;
+  return lnbVolts == 18 ? demodregisters::kPolarisationHorizontalBit : 0x00;
+}
+
+std::string scaleText(double db) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0..%g dB", db);
+  return text;
+}
+
+std::array<uint8_t, 256> noSignalRegisters(DemodChip chip) {
+  const demodregisters::ChipRegisters& map = demodregisters::registersOf(chip);
+  std::array<uint8_t, 256> regs{};
+  regs[demodregisters::kIdentificationRegister] = static_cast<uint8_t>(
+      chip == DemodChip::STV0288 ? demodregisters::kStv0288Id : demodregisters::kStv0299bId);
+  const uint16_t noise = noiseRegister(0.0);
+  regs[static_cast<size_t>(map.noise)] = static_cast<uint8_t>(noise >> 8);
+  regs[static_cast<size_t>(map.noise + 1)] = static_cast<uint8_t>(noise & 0xFF);
+  regs[static_cast<size_t>(map.errors)] = static_cast<uint8_t>(kMostErrors >> 8);
+  regs[static_cast<size_t>(map.errors + 1)] = static_cast<uint8_t>(kMostErrors & 0xFF);
+  return regs;
 }
 
 }  // namespace cardmath

@@ -11,7 +11,7 @@ constexpr int kMostEvents = 64;
 }  // namespace
 
 int IoctlFrontendControl::call(unsigned long request, void* arg) {
-  return io.ioctl(fd, request, arg) < 0 ? -errno : 0;
+  return io.ioctl(fd, request, arg) < 0 ? -1 : 0;
 }
 
 int IoctlFrontendControl::setVoltage(int volts) {

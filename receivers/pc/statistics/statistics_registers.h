@@ -4,41 +4,19 @@
 // value, built on the simulated receiver's register arithmetic (signal_math.h) so both
 // receivers write the registers alike. pc_devices.h says what the finder then shows.
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
+
+#include "demod_registers.h"
 
 namespace cardmath {
 
-// The emulated satellite demodulator at 0x68: the STV0299B's register map.
-struct EmulatedChip {
-  static constexpr int kAddress = 0x68;
-  static constexpr uint8_t kIdentification = 0xA1;
-  static constexpr int kIdentificationRegister = 0x00;
-  static constexpr int kAgcControl = 0x0F;  // bit 7: AGC1 shown inverted; never set here
-  static constexpr int kStatus = 0x1B;
-  static constexpr int kAgc1 = 0x16;
-  static constexpr int kSymbolRate = 0x1F;  // 24 bits
-  static constexpr int kOffset = 0x22;      // 16 bits, signed
-  static constexpr int kAgc2 = 0x18;        // 16 bits
-  static constexpr int kErrors = 0x1D;      // 16 bits
-  static constexpr int kNoise = 0x24;       // 16 bits
-  static constexpr double kSymbolRateDivisor = 190.65018;
-  static constexpr double kOffsetClockKHz = 88000;
-};
-
-// The device at 0x08: the polarisation byte of a satellite receiver, or the terrestrial
-// demodulator of a terrestrial one.
-struct SecondDevice {
-  static constexpr int kAddress = 0x08;
-  static constexpr uint8_t kTerrestrialIdentification = 70;
-  static constexpr int kIdentificationRegister = 0x00;
-  static constexpr int kTerrestrialQuality = 0x1C;
-};
-
-// The finder's SNR scale: a noise value of 0 is 19.2 dB. A terrestrial receiver's quality
-// register spans 0..30 dB.
-inline constexpr double kSatelliteFullScaleDb = 19.2;
-inline constexpr double kTerrestrialFullScaleDb = 30.0;
+// The satellite demodulator the seam emulates at 0x68 on the statistics paths: the STV0299B
+// (pc_devices.h says why), with its map from the one register map.
+inline constexpr DemodChip kEmulatedChip = DemodChip::STV0299B;
+inline constexpr const demodregisters::ChipRegisters& kEmulatedMap = demodregisters::kStv0299b;
 
 // One statistic as the frontend gave it.
 struct CardFigure {
@@ -72,8 +50,8 @@ double dbFromRelative(int64_t relative, double fullScaleDb);
 uint16_t relativeFromDb(double db, double fullScaleDb);
 // The CNR in dB: a dB figure as it is, a relative one by dbFromRelative; none without a figure.
 std::optional<double> cnrDb(const CardFigure& cnr, double fullScaleDb);
-// Register 0x24: the noise value the finder shows as `cnrDb` (saturating at 0 above 19.2 dB);
-// without a figure the worst value, 65535.
+// The noise register: the noise value the finder shows as `cnrDb` (saturating at 0 above the
+// full scale); without a figure the worst value, 65535.
 uint16_t noiseRegister(std::optional<double> cnrDb);
 // Register 0x1C of the terrestrial demodulator: 0..255 over 0..30 dB; 0 without a figure.
 uint8_t terrestrialQualityRegister(std::optional<double> cnrDb);
@@ -91,7 +69,8 @@ uint8_t agc1Register(uint16_t strength);
 // The STV0299B's code-rate index for a DTV_INNER_FEC value: 1/2, 2/3, 3/4, 5/6 and 7/8 as the
 // chip numbers them; 6 (shown "FEC 6?") for any other or an unknown rate.
 int codeRateIndex(int feCodeRate);
-// Register 0x1B: FE_HAS_LOCK bit 7, FE_HAS_VITERBI bit 4 with the code rate, FE_HAS_SYNC bit 3.
+// The status register: FE_HAS_LOCK bit 7, FE_HAS_VITERBI bit 4 with the code rate, FE_HAS_SYNC
+// bit 3.
 uint8_t statusRegister(uint32_t feStatus, int feCodeRate);
 // The receiver's frontend status word that Status() returns: FE_HAS_SIGNAL 2, FE_HAS_LOCK 8,
 // FE_HAS_CARRIER 16, FE_HAS_VITERBI 32, FE_HAS_SYNC 64 (the finder reads lock 8 and sync 64).
@@ -105,14 +84,22 @@ uint64_t errorsSince(uint64_t counter, std::optional<uint64_t> previous);
 uint16_t errorRegister(bool locked, uint64_t errors);
 
 // --- Symbol rate, offset, polarisation ---
-// Registers 0x1F..0x21 for a read-back in symbols per second.
+// The symbol-rate registers (24 bits) for a read-back in symbols per second.
 uint32_t symbolRateRegister(uint32_t symbolsPerSecond);
-// Registers 0x22..0x23: the carrier's offset from the request as the real chip's derotator
-// holds it, the read-back less the requested frequency (a carrier below the request reads
-// negative, as the kernel driver adds the register to the request); 0 when either is unknown
-// (0).
+// The offset registers (16 bits): the carrier's offset from the request as the real chip's
+// derotator holds it, the read-back less the requested frequency (a carrier below the request
+// reads negative, as the kernel driver adds the register to the request); 0 when either is
+// unknown (0).
 int16_t offsetRegister(uint32_t requestedKHz, uint32_t readBackKHz);
 // The plain-read byte at 0x08: bit 3 for horizontal, which an LNB at 18 V receives.
 uint8_t polarisationByte(int lnbVolts);
+
+// What `chip`'s registers read while there is no signal at all (a card that is gone): its
+// identification, no lock, no AGC, no symbol rate or offset, the most errors, and the noise
+// of 0 dB, so the finder shows nothing it could take for a reading.
+std::array<uint8_t, 256> noSignalRegisters(DemodChip chip);
+
+// A scale of 0..`db` dB as the panel writes it: "0..19.2 dB", "0..30 dB".
+std::string scaleText(double db);
 
 }  // namespace cardmath

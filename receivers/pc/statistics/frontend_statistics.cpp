@@ -137,14 +137,12 @@ FrontendRead readFrontendStatistics(CardCalls& calls, int fd) {
   return out;
 }
 
-bool readFrontendFrequency(CardCalls& calls, int fd, uint32_t* kHz, int* failure) {
+int readFrontendFrequency(CardCalls& calls, int fd, uint32_t* kHz) {
   dtv_property p{};
   p.cmd = DTV_FREQUENCY;
   dtv_properties request{1, &p};
-  if (calls.ioctl(fd, FE_GET_PROPERTY, &request) != 0) {
-    *failure = errno;
-    return false;
-  }
+  if (calls.ioctl(fd, FE_GET_PROPERTY, &request) != 0)
+    return -1;
   *kHz = p.u.data;
-  return true;
+  return 0;
 }

@@ -29,6 +29,9 @@ struct FrontendFacts {
   FrontendAbilities abilities;
   std::vector<std::string> i2cBuses;  // "/dev/i2c-3", ... of the card
   std::string i2cDevice;              // where the demodulator answered, or ""
+  // Whether that bus runs combined transfers (I2C_FUNC_I2C); without them each register is
+  // read as a write and a read, between which the driver's own transfers may come.
+  bool combinedTransfers = true;
   ReadingPath path = ReadingPath::statisticsRelative;
   // False while the statistics path is relative only because the driver gives no CNR yet
   // (FE_SCALE_NOT_AVAILABLE: most drivers have none before lock), so dB or not is not known.
@@ -48,12 +51,12 @@ bool findFrontend(int adapter, int frontend, FrontendNode* node, std::vector<Fro
 std::vector<std::string> i2cBusesOf(const std::string& sysRoot, const std::string& frontendSysPath);
 
 // Asks the device at 0x68 on `i2cDevice` for its register 0x00: 0xA1 or 0x80 (in standby) is an
-// STV0299, 0x11 an STV0288; anything else, or no answer, is none.
-DemodChip probeDemodulator(CardCalls& io, const std::string& i2cDevice);
+// STV0299, 0x11 an STV0288; anything else, or no answer, is none. `combined` (if given) says
+// whether the bus runs combined transfers, which the read then was.
+DemodChip probeDemodulator(CardCalls& io, const std::string& i2cDevice, bool* combined = nullptr);
 
-// FE_GET_INFO and DTV_ENUM_DELSYS on an open frontend. False with errno's value in `error`.
-bool readFrontendInfo(CardCalls& io, int fd, std::string* name, FrontendAbilities* abilities,
-                      int* error);
+// FE_GET_INFO and DTV_ENUM_DELSYS on an open frontend. 0, or -1 with errno set.
+int readFrontendInfo(CardCalls& io, int fd, std::string* name, FrontendAbilities* abilities);
 
 // How the finder's readings reach it when no demodulator answers on I2C: the kernel's
 // statistics in dB when DTV_STAT_CNR comes in decibels, otherwise relative ones. `known` (if
@@ -62,13 +65,15 @@ bool readFrontendInfo(CardCalls& io, int fd, std::string* name, FrontendAbilitie
 ReadingPath statisticsPath(CardCalls& io, int fd, bool* known = nullptr);
 
 // Learns what `node` is on its frontend `fd` (kept open by the caller throughout, so that the
-// demodulator is not put into standby between the questions). False with `error` as in
-// readFrontendInfo.
-bool learnFrontend(CardCalls& io, const std::string& sysRoot, const FrontendNode& node, int fd,
-                   FrontendFacts* facts, int* error);
+// demodulator is not put into standby between the questions). 0, or -1 with errno set when
+// FE_GET_INFO failed.
+int learnFrontend(CardCalls& io, const std::string& sysRoot, const FrontendNode& node, int fd,
+                  FrontendFacts* facts);
 
 // One line about a frontend:
 //   0/0 | Conexant CX24123 | DVBS | pci | i2c-3: STV0299 | direct registers
+// and on a bus without combined transfers "i2c-3: STV0299 (no combined transfers: split
+// reads)".
 std::string adapterLine(const FrontendFacts& facts);
 
 // One line per frontend udev lists, as adapterLine(), or what kept it from being looked at.

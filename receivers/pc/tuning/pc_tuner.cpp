@@ -10,6 +10,14 @@
 #include "host/emainloop.h"
 #include "transponder_table.h"
 
+namespace {
+// The host's tuner reports a failure as a negative errno; the frontend's calls fail as the
+// system calls do.
+int hostError(int result) {
+  return result < 0 ? -errno : 0;
+}
+}  // namespace
+
 PcTuner::PcTuner(FrontendControl& c, TuningPlan p, PcTunerTiming t)
     : control(c), plan(std::move(p)), timing(t) {}
 
@@ -42,6 +50,7 @@ void PcTuner::tune(const eTransponder& tp, std::function<void(int)> reportTo) {
     return;
   }
   report = std::move(reportTo);
+  lastTuned = tp;
   if (plan.frontendType == 0 && tp.satellite.valid) {
     satelliteSteps(tp);
   } else if (plan.frontendType == 2 && tp.terrestrial.valid) {
@@ -55,8 +64,17 @@ void PcTuner::tune(const eTransponder& tp, std::function<void(int)> reportTo) {
     runSteps();
 }
 
+bool PcTuner::retune() {
+  if (!lastTuned)
+    return false;
+  const eTransponder tp = *lastTuned;
+  tune(tp, [](int) {});
+  return true;
+}
+
 void PcTuner::savePower() {
   stop();
+  lastTuned.reset();
   fault.clear();
   if (plan.frontendType == 0)
     setVoltage(0);
@@ -95,16 +113,18 @@ void PcTuner::satelliteSteps(const eTransponder& tp) {
   const bool high = band.high;
   steps.push_back({0, [this, volts] { setVoltage(volts); }});
   if (port != kNoDiseqc) {
-    steps.push_back({0, [this] { note("22 kHz tone", control.setTone(false)); }});
+    steps.push_back({0, [this] { note("22 kHz tone", hostError(control.setTone(false))); }});
     const auto command = committedSwitchCommand(port, horizontal, high);
-    steps.push_back(
-        {timing.secGapMs, [this, command] { note("DiSEqC", control.sendDiseqc(command)); }});
+    steps.push_back({timing.secGapMs,
+                     [this, command] { note("DiSEqC", hostError(control.sendDiseqc(command))); }});
     if (port < 2) {
-      steps.push_back(
-          {timing.secGapMs, [this, port] { note("tone burst", control.sendBurst(port == 1)); }});
+      steps.push_back({timing.secGapMs, [this, port] {
+                         note("tone burst", hostError(control.sendBurst(port == 1)));
+                       }});
     }
   }
-  steps.push_back({timing.secGapMs, [this, high] { note("22 kHz tone", control.setTone(high)); }});
+  steps.push_back(
+      {timing.secGapMs, [this, high] { note("22 kHz tone", hostError(control.setTone(high))); }});
   steps.push_back({0, [this, properties] { sendTune(properties); }});
 }
 
@@ -151,7 +171,7 @@ void PcTuner::setVoltage(int volts) {
   // Kept even when the request fails: the card may power the LNB some other way, and the
   // polarisation the finder shows follows what the host asked for.
   voltage.store(volts, std::memory_order_relaxed);
-  note("LNB voltage", control.setVoltage(volts));
+  note("LNB voltage", hostError(control.setVoltage(volts)));
 }
 
 void PcTuner::note(const char* what, int error) {
@@ -160,7 +180,7 @@ void PcTuner::note(const char* what, int error) {
 }
 
 void PcTuner::sendTune(const std::vector<FrontendProperty>& properties) {
-  const int error = control.setProperties(properties);
+  const int error = hostError(control.setProperties(properties));
   if (error < 0) {
     note("tuning", error);
     finishLater(error);
@@ -203,7 +223,7 @@ void PcTuner::startLockWatch() {
 
 void PcTuner::checkLock() {
   uint32_t status = 0;
-  const int error = control.readStatus(&status);
+  const int error = hostError(control.readStatus(&status));
   if (error < 0) {
     note("frontend status", error);
     finish(error);

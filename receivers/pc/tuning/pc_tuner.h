@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,11 @@ class PcTuner : public eTuner {
   void tune(const eTransponder& tp, std::function<void(int error)> report) override;
   void savePower() override;
 
+  // Tunes again to what the last tune() asked for, reporting to nobody (a card that came back
+  // needs its LNB, switch and frequency anew). False when there is nothing to tune to: no tune
+  // yet, or savePower() since.
+  bool retune();
+
   // Called on the GUI thread each time a tune locks, before its report.
   void setLockListener(std::function<void()> listener) { onLock = std::move(listener); }
 
@@ -65,7 +71,6 @@ class PcTuner : public eTuner {
 
   void stop();
   void runSteps();
-  void scheduleNext();
   void satelliteSteps(const eTransponder& tp);
   void terrestrialSteps(const eTransponder& tp);
   void setVoltage(int volts);
@@ -80,6 +85,7 @@ class PcTuner : public eTuner {
 
   FrontendControl& control;
   TuningPlan plan;
+  std::optional<eTransponder> lastTuned;
   PcTunerTiming timing;
   eMainloop* loop = nullptr;
   std::vector<Step> steps;

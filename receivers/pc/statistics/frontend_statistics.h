@@ -20,9 +20,9 @@ struct FrontendRead {
 };
 FrontendRead readFrontendStatistics(CardCalls& calls, int frontendFd);
 
-// DTV_FREQUENCY read back (kHz on a satellite card, the intermediate frequency). On failure
-// returns false with `*failure` the errno.
-bool readFrontendFrequency(CardCalls& calls, int frontendFd, uint32_t* kHz, int* failure);
+// DTV_FREQUENCY read back (kHz on a satellite card, the intermediate frequency). 0, or -1 with
+// errno set.
+int readFrontendFrequency(CardCalls& calls, int frontendFd, uint32_t* kHz);
 
 // The frontend or bus failed with an error that says the card is no longer there.
 bool frontendGone(int error);

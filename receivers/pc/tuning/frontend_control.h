@@ -18,7 +18,7 @@ struct FrontendProperty {
 class FrontendControl {
  public:
   virtual ~FrontendControl() = default;
-  // Each returns 0, or a negative errno.
+  // Each returns 0, or -1 with errno set, as the system calls do.
   virtual int setVoltage(int volts) = 0;  // 13, 18, or 0 for off
   virtual int setTone(bool on) = 0;       // the 22 kHz tone
   virtual int sendDiseqc(const std::array<uint8_t, 4>& message) = 0;
@@ -45,6 +45,8 @@ class IoctlFrontendControl : public FrontendControl {
   int readStatus(uint32_t* status) override;
   void takeEvents() override;
   int eventDescriptor() const override { return fd; }
+  // The card came back as a new device: its frontend is now `frontendFd`.
+  void setDescriptor(int frontendFd) { fd = frontendFd; }
 
  private:
   int call(unsigned long request, void* arg);

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 
+#include "seam/system_calls.h"
+
 class CardCalls {
  public:
   virtual ~CardCalls() = default;
@@ -19,12 +21,19 @@ class CardCalls {
   virtual int ioctl(int fd, unsigned long request, void* arg) = 0;
 };
 
-// open(2), close(2), read(2), write(2) and ioctl(2) themselves.
+// open(2), close(2), read(2), write(2) and ioctl(2) themselves, through the one passthrough
+// the module's own seam uses.
 class SystemCardCalls : public CardCalls {
  public:
-  int open(const char* path, int flags) override;
-  int close(int fd) override;
-  ssize_t read(int fd, void* buf, size_t count) override;
-  ssize_t write(int fd, const void* buf, size_t count) override;
-  int ioctl(int fd, unsigned long request, void* arg) override;
+  int open(const char* path, int flags) override { return systemcalls::open(path, flags); }
+  int close(int fd) override { return systemcalls::close(fd); }
+  ssize_t read(int fd, void* buf, size_t count) override {
+    return systemcalls::read(fd, buf, count);
+  }
+  ssize_t write(int fd, const void* buf, size_t count) override {
+    return systemcalls::write(fd, buf, count);
+  }
+  int ioctl(int fd, unsigned long request, void* arg) override {
+    return systemcalls::ioctl(fd, request, arg);
+  }
 };

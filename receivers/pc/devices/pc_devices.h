@@ -1,9 +1,10 @@
 #pragma once
 // The plug-in's devices on a PC with a DVB card, behind the device seam. The module opens the
 // receiver's device paths; this seam answers them from the real card:
-//  - "/dev/i2c/0": on the registers path, descriptors go to the card's real I2C bus, and reads
-//    at 0x68 reach the real demodulator; on the statistics paths a demodulator at 0x68 is
-//    emulated from the frontend's standard statistics through the chip's register map. The
+//  - "/dev/i2c/0": on the registers path, reads at 0x68 reach the real demodulator on the
+//    card's I2C bus (CardBus: opened once for the life of the seam, each register one
+//    combined I2C_RDWR transfer where the bus has them); on the statistics paths a demodulator at
+//    0x68 is emulated from the frontend's standard statistics through the chip's register map. The
 //    polarisation byte at 0x08 follows the LNB voltage the host set last (18 V: "H"). On a
 //    terrestrial card the device at 0x08 (identification 70, quality register 0x1C) is
 //    answered from the DVB-T frontend's statistics.
@@ -29,7 +30,8 @@
 //    driver defines and which is taken as 0..65535), that figure is laid linearly over
 //    0..19.2 dB: the bar and the tone follow it, but the number is not a dB reading, and
 //    trouble() says so. No CNR at all (a driver that keeps its statistics but has none now, or
-//    a failed call) reads as the worst value, 65535, as a failed register read does.
+//    a failed call) reads as the worst value, 65535, as a failed register read does; a card
+//    that is gone reads as 0 dB (below).
 //  - AGC2 (0x18) and AGC1 (0x16) both show the card's one signal-strength level: a relative
 //    strength as value * 100 / 65535 %, a strength in dBm linearly from -90 dBm (0 %) to
 //    -20 dBm (100 %), clamped.
@@ -53,21 +55,28 @@
 // SignalStrength() 0..65535 as above, BER() the error count, and Status() the receiver's
 // frontend status word (FE_HAS_SIGNAL 2, lock 8, carrier 16, Viterbi 32, sync 64).
 //
-// On the registers path the module's transfers at 0x68 go to the chip as they are, and only
-// those: no other address of the card's bus is reachable. Register 0x00 reads as the probed
-// chip's identification (PcDeviceConfig::chip), because a sleeping STV0299 reads 0x80 there.
+// On the registers path the module's "write the register number, then read" at 0x68 reaches
+// the chip as ONE transfer: the one-byte write is kept, and the read sends it with a repeated
+// start (I2C_RDWR), so the kernel's frontend thread, which polls the same chip through its own
+// transfers, cannot move the chip's register pointer between them. A bus without
+// I2C_FUNC_I2C gets a write and a read on the address selected once, and trouble() says so.
+// Only 0x68 is reachable: no other address of the card's bus. Register 0x00 reads as the
+// probed chip's identification (PcDeviceConfig::chip), because a sleeping STV0299 reads 0x80
+// there. Per refresh: one I2C_RDWR per register (seven) and the frequency query, eight calls.
 //
 // A card that is unplugged (the frontend or the bus answering ENODEV) reads as no signal from
-// then on: status 0, the worst noise, no AGC, no symbol rate, the most errors; on the
-// registers path the module's own transfers fail as they would. Every descriptor the module
-// opened still closes, and the card's calls are tried again at each refresh, so a card that
-// answers again reads again.
+// then on, on every path: no lock, a CNR of 0 dB (not the worst noise, which the finder shows
+// as -92.2 dB), no AGC, no symbol rate (not the -1 of a failed read, "-0.000 kSym"), the most
+// errors. Every descriptor the module opened still closes. The card's bus is tried once and
+// closed; the frontend is asked again at each refresh, and once it answers, the bus is tried
+// again. A card that comes back as a new device is handed over with reattach().
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "demod_chip.h"
 #include "host/edvb.h"
@@ -76,6 +85,8 @@
 #include "seam/device_seam.h"
 
 class CardCalls;
+struct Descriptor;
+struct SeamState;
 
 struct PcDeviceConfig {
   // The card's frontend, open read-write for as long as this seam lives (the drivers put the
@@ -107,9 +118,9 @@ class PcDevices : public DeviceSeam, public eFrontendSource {
   OssAudioModel& audio();
   // What the panel says about the card now: empty while all is well, otherwise one short line:
   // "the card is gone: no signal", "the card's frontend does not answer: <error>", "the
-  // demodulator does not answer on /dev/i2c-N: <error>", "the card reports no dB: its
-  // relative SNR is shown over 0..19.2 dB" (0..30 dB on a terrestrial card), or "the card
-  // gives no SNR now".
+  // demodulator does not answer on /dev/i2c-N: <error>", "the card's bus takes no combined
+  // transfers: ...", "the card reports no dB: its relative SNR is shown over 0..19.2 dB"
+  // (0..30 dB on a terrestrial card), or "the card gives no SNR now".
   std::string trouble() const;
   // The carrier's state in the kernel's status bits (FE_READ_STATUS), as last read: on the
   // statistics paths at the refresh, on the registers path with the module's frequency query
@@ -122,6 +133,11 @@ class PcDevices : public DeviceSeam, public eFrontendSource {
   uint32_t frequencyReadBack() const;
   // Descriptors the module holds open on this seam now (tests prove nothing leaks).
   int openDescriptors() const;
+  // Whether the card answered its last call as a card that is gone (ENODEV).
+  bool cardGone() const;
+  // The card is back, as a new device: its frontend is now `frontendFd` (owned by the caller,
+  // as the first) and, on the registers path, its bus `i2cDevice`.
+  void reattach(int frontendFd, const std::string& i2cDevice);
 
   // DeviceSeam
   int open(const char* path, int flags) override;
@@ -141,6 +157,8 @@ class PcDevices : public DeviceSeam, public eFrontendSource {
   unsigned status() override;
 
  private:
-  struct State;
-  std::unique_ptr<State> state;
+  template <class Call>
+  auto dispatch(int fd, Call call) -> decltype(call(std::declval<Descriptor&>()));
+
+  std::unique_ptr<SeamState> state;
 };

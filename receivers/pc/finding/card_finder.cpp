@@ -8,14 +8,16 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "demod_registers.h"
+#include "demod_transfer.h"
 #include "dvb_api.h"
 #include "input/shown_text.h"
 
 namespace {
-constexpr unsigned long kDemodAddress = 0x68;
-constexpr int kStv0299Id = 0xA1;
-constexpr int kStv0299StandbyId = 0x80;
-constexpr int kStv0288Id = 0x11;
+constexpr unsigned kDemodAddress = demodregisters::kAddress;
+constexpr int kStv0299Id = demodregisters::kStv0299bId;
+constexpr int kStv0299StandbyId = demodregisters::kStv0299StandbyId;
+constexpr int kStv0288Id = demodregisters::kStv0288Id;
 
 // libdvbv5 would otherwise write its own lines on standard error; the program says what
 // matters in its own.
@@ -158,15 +160,19 @@ std::vector<std::string> i2cBusesOf(const std::string& sysRoot,
   return buses;
 }
 
-DemodChip probeDemodulator(CardCalls& io, const std::string& i2cDevice) {
+DemodChip probeDemodulator(CardCalls& io, const std::string& i2cDevice, bool* combined) {
   const CardFd fd(io, io.open(i2cDevice.c_str(), O_RDWR | O_CLOEXEC));
   if (!fd.valid())
     return DemodChip::none;
-  // FORCE: the card's own driver holds the address, and only reads are made here.
-  uint8_t reg = 0x00;
+  // One combined transfer where the bus has them, so the driver's own cannot come between the
+  // register number and the read; else the address selected for a write and a read.
+  const bool takesCombined = demodtransfer::combinedTransfers(io, fd.get());
+  if (combined)
+    *combined = takesCombined;
   uint8_t id = 0;
-  if (io.ioctl(fd.get(), I2C_SLAVE_FORCE, reinterpret_cast<void*>(kDemodAddress)) < 0 ||
-      io.write(fd.get(), &reg, 1) != 1 || io.read(fd.get(), &id, 1) != 1) {
+  if ((!takesCombined && demodtransfer::selectForSplit(io, fd.get(), kDemodAddress) < 0) ||
+      demodtransfer::readRegisters(io, fd.get(), takesCombined, kDemodAddress,
+                                   demodregisters::kIdentificationRegister, &id, 1) != 1) {
     return DemodChip::none;
   }
   if (id == kStv0299Id || id == kStv0299StandbyId)
@@ -176,13 +182,10 @@ DemodChip probeDemodulator(CardCalls& io, const std::string& i2cDevice) {
   return DemodChip::none;
 }
 
-bool readFrontendInfo(CardCalls& io, int fd, std::string* name, FrontendAbilities* abilities,
-                      int* error) {
+int readFrontendInfo(CardCalls& io, int fd, std::string* name, FrontendAbilities* abilities) {
   dvb_frontend_info info{};
-  if (io.ioctl(fd, FE_GET_INFO, &info) < 0) {
-    *error = errno;
-    return false;
-  }
+  if (io.ioctl(fd, FE_GET_INFO, &info) < 0)
+    return -1;
   info.name[sizeof info.name - 1] = '\0';
   *name = info.name;
   abilities->type = static_cast<int>(info.type);
@@ -203,7 +206,7 @@ bool readFrontendInfo(CardCalls& io, int fd, std::string* name, FrontendAbilitie
     // A driver from before the DVBv5 API: its type says the one system it has.
     abilities->systems = systemsOfType(abilities->type);
   }
-  return true;
+  return 0;
 }
 
 ReadingPath statisticsPath(CardCalls& io, int fd, bool* known) {
@@ -217,20 +220,22 @@ ReadingPath statisticsPath(CardCalls& io, int fd, bool* known) {
   return scale == FE_SCALE_DECIBEL ? ReadingPath::statisticsDb : ReadingPath::statisticsRelative;
 }
 
-bool learnFrontend(CardCalls& io, const std::string& sysRoot, const FrontendNode& node, int fd,
-                   FrontendFacts* facts, int* error) {
+int learnFrontend(CardCalls& io, const std::string& sysRoot, const FrontendNode& node, int fd,
+                  FrontendFacts* facts) {
   FrontendFacts f;
   f.node = node;
-  if (!readFrontendInfo(io, fd, &f.name, &f.abilities, error))
-    return false;
+  if (readFrontendInfo(io, fd, &f.name, &f.abilities) < 0)
+    return -1;
   // The register-read demodulators are satellite ones: other cards are not probed.
   if (f.abilities.type == FE_QPSK) {
     f.i2cBuses = i2cBusesOf(sysRoot, node.sysPath);
     for (const std::string& bus : f.i2cBuses) {
-      const DemodChip chip = probeDemodulator(io, bus);
+      bool combined = true;
+      const DemodChip chip = probeDemodulator(io, bus, &combined);
       if (chip != DemodChip::none) {
         f.abilities.chip = chip;
         f.i2cDevice = bus;
+        f.combinedTransfers = combined;
         break;
       }
     }
@@ -238,7 +243,7 @@ bool learnFrontend(CardCalls& io, const std::string& sysRoot, const FrontendNode
   f.path = f.abilities.chip != DemodChip::none ? ReadingPath::registers
                                                : statisticsPath(io, fd, &f.cnrScaleKnown);
   *facts = std::move(f);
-  return true;
+  return 0;
 }
 
 std::string adapterLine(const FrontendFacts& facts) {
@@ -250,7 +255,8 @@ std::string adapterLine(const FrontendFacts& facts) {
     i2c = "I2C not probed";
   } else if (!facts.i2cDevice.empty()) {
     const char* chip = demodChipFamily(facts.abilities.chip);
-    i2c = baseName(facts.i2cDevice) + ": " + (chip ? chip : "none");
+    i2c = baseName(facts.i2cDevice) + ": " + (chip ? chip : "none") +
+          (facts.combinedTransfers ? "" : " (no combined transfers: split reads)");
   } else if (facts.i2cBuses.empty()) {
     i2c = "no I2C bus: none";
   } else {
@@ -293,10 +299,9 @@ std::vector<std::string> listAdapters(CardCalls& io, const std::string& sysRoot)
       continue;
     }
     FrontendFacts facts;
-    int error = 0;
-    if (!learnFrontend(io, sysRoot, node, fd.get(), &facts, &error)) {
+    if (learnFrontend(io, sysRoot, node, fd.get(), &facts) < 0) {
       lines.push_back(numbers + " | " + shownPath(node.devicePath) +
-                      ": FE_GET_INFO: " + std::strerror(error));
+                      ": FE_GET_INFO: " + std::strerror(errno));
       continue;
     }
     lines.push_back(adapterLine(facts));
