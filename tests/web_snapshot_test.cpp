@@ -299,7 +299,8 @@ TEST(WebEvents, AReadingCarriesEveryFieldFromItsOwnSource) {
       {"/receiver/path", "statistics in dB"},
       {"/receiver/trouble", "no signal"},
       // The card's own read-back, typed and apart from the finder's frequency text.
-      {"/cardFrequency", json::parse(R"({"value": 12186.0, "unit": "MHz"})")},
+      {"/cardFrequency",
+       json::parse(R"({"value": 12186.0, "unit": "MHz", "text": "12186.000 MHz"})")},
       {"/dish/azimuth_error_deg", -1.125},
       {"/dish/elevation_error_deg", 0.375},
       {"/dish/true_snr_db", 9.5},

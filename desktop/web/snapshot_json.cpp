@@ -219,9 +219,14 @@ json typedReading(const FinderSnapshot& s, uint64_t sequence) {
     j["tone"] = nullptr;
   }
   // The card's own figure, apart from the finder's frequency text in the reading.
-  j["cardFrequency"] = std::isfinite(s.cardFrequencyMHz)
-                           ? json{{"value", rounded(s.cardFrequencyMHz, 3)}, {"unit", "MHz"}}
-                           : json(nullptr);
+  if (std::isfinite(s.cardFrequencyMHz)) {
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%.3f MHz", s.cardFrequencyMHz);
+    j["cardFrequency"] = {
+        {"value", rounded(s.cardFrequencyMHz, 3)}, {"unit", "MHz"}, {"text", shown}};
+  } else {
+    j["cardFrequency"] = nullptr;
+  }
   j["receiver"] = {{"title", s.receiver},
                    {"card", text(s.card)},
                    {"path", text(s.path)},
