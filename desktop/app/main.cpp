@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "input/input_file.h"
 #include "module_path.h"
 #include "options.h"
+#include "pointing_run.h"
 #include "profile/profile.h"
 #include "run_modes.h"
 #include "script/script.h"
@@ -95,6 +97,17 @@ int main(int argc, char** argv) {
   Profile profile = defaultProfile();
   if (!options.profile.empty() && !loadProfile(options.profile, &profile, &error)) {
     return refuse(error);
+  }
+
+  // Planning at home: no card is opened and no plug-in loaded.
+  if (options.pointing) {
+    PointingSetup pointing;
+    if (!pointingSetupFromOptions(options, profile, defaultMagneticFolder(), std::time(nullptr),
+                                  &pointing, &error) ||
+        !printPointing(pointing, options.json, stdout, &error)) {
+      return refuse(error);
+    }
+    return 0;
   }
 
   Script script;

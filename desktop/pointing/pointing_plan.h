@@ -1,0 +1,60 @@
+#pragma once
+// Where to point the dish at each satellite from one site: the look angles, the magnetic
+// azimuth where the declination is known, and the mounting elevation of an offset dish. As a
+// table for a person and as JSON; the JSON object of one satellite is the "pointing" object
+// that the panel's snapshot and the page carry too.
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "look_angles.h"
+#include "magnetic_declination.h"
+#include "site.h"
+
+struct PointedSatellite {
+  std::string name;      // as the installation names it: "Astra 19.2E"
+  std::string position;  // "19.2E", "30.0W"
+  double longitude = 0;  // degrees, east positive
+};
+
+struct SatellitePointing {
+  PointedSatellite satellite;
+  LookAngles look;
+  std::optional<double> azimuthMagnetic;  // degrees, 0 to below 360; none without a declination
+  // The look elevation less the dish's offset angle: what to set on an offset dish's
+  // elevation scale. None when the offset is not known.
+  std::optional<double> mountElevation;
+};
+
+struct PointingPlan {
+  Site site;
+  Declination declination;
+  std::optional<double> dishOffset;  // degrees
+  std::vector<SatellitePointing> satellites;
+};
+
+// A dish's offset angle: 0 (a prime-focus dish) to below 90 degrees.
+bool checkDishOffset(double degrees, std::string* error);
+
+// `site` must pass checkSite().
+SatellitePointing pointAt(const Site& site, const PointedSatellite& satellite,
+                          const Declination& declination, std::optional<double> dishOffset);
+PointingPlan planPointing(const Site& site, const Declination& declination,
+                          std::optional<double> dishOffset,
+                          const std::vector<PointedSatellite>& satellites);
+
+// The table for a person: a heading with the site, the declination's source and the offset,
+// one row per satellite, and a last line with the conventions.
+void printPointingTable(std::FILE* out, const PointingPlan& plan);
+
+// {"satellite": "19.2E", "name": ..., "azimuthTrue": 172.71, "azimuthMagnetic": 167.6 or
+// null, "declination": 5.11 or null, "elevation": 29.74, "mountElevation": 3.74 or null,
+// "skew": -4.47, "belowHorizon": false}; angles in degrees rounded to 0.01.
+nlohmann::json pointingJson(const SatellitePointing& pointing, const Declination& declination);
+// {"site": {"latitude", "longitude", "height"}, "declination": {"value": 5.11 or null,
+//  "source": "WMM2025, 2026-12-13"}, "dishOffset": 26 or null,
+//  "skewSign": "clockwise seen from behind the dish is positive", "satellites": [...]}.
+nlohmann::json pointingPlanJson(const PointingPlan& plan);
