@@ -57,8 +57,8 @@ TEST(InstallationSite, BadSitesAndOffsetsAreRefusedAtTheirPlace) {
       {"{\"site\": {\"lat\": 52, \"longitude\": 13}}", "at /site/lat: unknown field"},
       {"{\"site\": [52, 13]}", "at /site: expected an object"},
       {"{\"dish\": {\"offset\": 90}}",
-       "at /dish/offset: expected the offset angle in degrees, 0 to below 90"},
-      {"{\"dish\": {\"offset\": -1}}", "at /dish/offset: expected the offset angle"},
+       "at /dish/offset: the offset angle 90 is out of range (0 to below 90 degrees)"},
+      {"{\"dish\": {\"offset\": -1}}", "at /dish/offset: the offset angle -1 is out of range"},
       {"{\"dish\": {}}", "missing field \"offset\""},
       {"{\"dish\": {\"offset\": 20, \"size\": 80}}", "at /dish/size: unknown field"},
   };

@@ -173,3 +173,41 @@ TEST(PointingPlan, JsonCarriesEveryFieldOfTheSharedShapeRoundedOrNull) {
   EXPECT_TRUE(unknown["declination"]["value"].is_null());
   EXPECT_TRUE(unknown["dishOffset"].is_null());
 }
+
+TEST(PointingPlan, SnapshotFormAddsWhereTheDishPointsOrNull) {
+  const Site berlin{52.52, 13.405, 0};
+  const SatellitePointing p = pointAt(berlin, {"Astra", "19.2E", 19.2}, Declination{}, 26.0);
+  // A simulated dish meant for 19.2E, 1.5 degrees east and 0.5 degree low of it.
+  const DishDirection dish = dishDirection(berlin, 19.2, 1.5, -0.5);
+  EXPECT_NEAR(dish.azimuth, p.look.azimuth + 1.5, 1e-9);
+  EXPECT_NEAR(dish.elevation, p.look.elevation - 0.5, 1e-9);
+  const nlohmann::json with = pointingJson(p, Declination{}, dish);
+  EXPECT_NEAR(with["dish"]["azimuth"].get<double>(), p.look.azimuth + 1.5, 0.005);
+  EXPECT_NEAR(with["dish"]["elevation"].get<double>(), p.look.elevation - 0.5, 0.005);
+  EXPECT_EQ(with["satellite"], "19.2E");
+  EXPECT_TRUE(pointingJson(p, Declination{}, std::nullopt)["dish"].is_null());
+  // Across north: a dish just west of a satellite due north stays within 0 to 360.
+  const DishDirection west = dishDirection({-45, -7, 0}, -7, -1, 0);
+  EXPECT_NEAR(west.azimuth, 359, 1e-6);
+}
+
+TEST(PointingPlan, PanelLinesSayDirectionSkewWayAndMount) {
+  const Site berlin{52.52, 13.405, 0};
+  const SatellitePointing east =
+      pointAt(berlin, {"Astra", "19.2E", 19.2}, givenDeclination(5.2), 26.0);
+  const std::vector<PointingLine> lines =
+      pointingLines(east, dishDirection(berlin, 19.2, 1.0, 0.0));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].label, "Point 19.2E");
+  EXPECT_EQ(lines[0].value, "az 172.7° (mag 167.5°)  el 29.7°");
+  EXPECT_EQ(lines[1].label, "LNB skew");
+  EXPECT_EQ(lines[1].value, "-4.5° anticlockwise from behind  mount el 3.7°");
+  EXPECT_EQ(lines[2].label, "Dish points");
+  EXPECT_EQ(lines[2].value, "az 173.7°  el 29.7°");
+
+  const SatellitePointing west = pointAt(berlin, {"", "120.0W", -120}, Declination{}, std::nullopt);
+  const std::vector<PointingLine> below = pointingLines(west, std::nullopt);
+  ASSERT_EQ(below.size(), 2u);
+  EXPECT_EQ(below[0].value, "az 306.9°  el -32.1°  below the horizon");
+  EXPECT_EQ(below[1].value, "+29.3° clockwise from behind");
+}

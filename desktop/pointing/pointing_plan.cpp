@@ -23,17 +23,12 @@ std::string optionalColumn(const std::optional<double>& degrees, int width) {
     std::snprintf(text, sizeof text, "%*s", width, "-");
   return text;
 }
-}  // namespace
-
-bool checkDishOffset(double degrees, std::string* error) {
-  if (std::isfinite(degrees) && degrees >= 0 && degrees < 90)
-    return true;
-  char text[96];
-  std::snprintf(text, sizeof text, "the dish's offset angle %g is out of range (0 to below 90)",
-                degrees);
-  *error = text;
-  return false;
+std::string degreesText(double degrees, const char* before, const char* after) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%s%.1f°%s", before, degrees, after);
+  return text;
 }
+}  // namespace
 
 SatellitePointing pointAt(const Site& site, const PointedSatellite& satellite,
                           const Declination& declination, std::optional<double> dishOffset) {
@@ -92,6 +87,46 @@ nlohmann::json pointingJson(const SatellitePointing& pointing, const Declination
       {"skew", hundredths(pointing.look.skew)},
       {"belowHorizon", pointing.look.belowHorizon},
   };
+}
+
+nlohmann::json pointingJson(const SatellitePointing& pointing, const Declination& declination,
+                            const std::optional<DishDirection>& dish) {
+  nlohmann::json j = pointingJson(pointing, declination);
+  j["dish"] = dish ? nlohmann::json{{"azimuth", hundredths(dish->azimuth)},
+                                    {"elevation", hundredths(dish->elevation)}}
+                   : nlohmann::json(nullptr);
+  return j;
+}
+
+DishDirection dishDirection(const Site& site, double aimedLongitude, double azimuthError,
+                            double elevationError) {
+  const LookAngles aimed = lookAngles(site, aimedLongitude);
+  double azimuth = std::fmod(aimed.azimuth + azimuthError, 360.0);
+  if (azimuth < 0)
+    azimuth += 360;
+  return {azimuth, aimed.elevation + elevationError};
+}
+
+std::vector<PointingLine> pointingLines(const SatellitePointing& pointing,
+                                        const std::optional<DishDirection>& dish) {
+  std::vector<PointingLine> lines;
+  char text[128];
+  const std::string magnetic =
+      pointing.azimuthMagnetic ? degreesText(*pointing.azimuthMagnetic, " (mag ", ")") : "";
+  std::snprintf(text, sizeof text, "az %.1f°%s  el %.1f°%s", pointing.look.azimuth,
+                magnetic.c_str(), pointing.look.elevation,
+                pointing.look.belowHorizon ? "  below the horizon" : "");
+  lines.push_back({"Point " + pointing.satellite.position, text});
+  const std::string mount =
+      pointing.mountElevation ? degreesText(*pointing.mountElevation, "  mount el ", "") : "";
+  std::snprintf(text, sizeof text, "%+.1f° %s from behind%s", pointing.look.skew,
+                pointing.look.skew < 0 ? "anticlockwise" : "clockwise", mount.c_str());
+  lines.push_back({"LNB skew", text});
+  if (dish) {
+    std::snprintf(text, sizeof text, "az %.1f°  el %.1f°", dish->azimuth, dish->elevation);
+    lines.push_back({"Dish points", text});
+  }
+  return lines;
 }
 
 nlohmann::json pointingPlanJson(const PointingPlan& plan) {

@@ -29,15 +29,24 @@ struct SatellitePointing {
   std::optional<double> mountElevation;
 };
 
+// Where a dish points, in the look angles' terms: degrees of azimuth from true north and of
+// elevation above the horizon.
+struct DishDirection {
+  double azimuth = 0;
+  double elevation = 0;
+};
+
+// A dish meant for the satellite at `aimedLongitude`, off by the given pointing error (degrees,
+// east and up positive), as a simulated dish is.
+DishDirection dishDirection(const Site& site, double aimedLongitude, double azimuthError,
+                            double elevationError);
+
 struct PointingPlan {
   Site site;
   Declination declination;
   std::optional<double> dishOffset;  // degrees
   std::vector<SatellitePointing> satellites;
 };
-
-// A dish's offset angle: 0 (a prime-focus dish) to below 90 degrees.
-bool checkDishOffset(double degrees, std::string* error);
 
 // `site` must pass checkSite().
 SatellitePointing pointAt(const Site& site, const PointedSatellite& satellite,
@@ -54,6 +63,19 @@ void printPointingTable(std::FILE* out, const PointingPlan& plan);
 // null, "declination": 5.11 or null, "elevation": 29.74, "mountElevation": 3.74 or null,
 // "skew": -4.47, "belowHorizon": false}; angles in degrees rounded to 0.01.
 nlohmann::json pointingJson(const SatellitePointing& pointing, const Declination& declination);
+// The same with "dish": {"azimuth", "elevation"} where the program knows where the dish points
+// (the simulated one), else "dish": null: the "pointing" object of the panel's snapshot.
+nlohmann::json pointingJson(const SatellitePointing& pointing, const Declination& declination,
+                            const std::optional<DishDirection>& dish);
+
+// The panel's lines for one satellite, label and value: where to point ("Point 19.2E": "az
+// 172.7° (mag 167.5°)  el 29.7°"), the skew and mount elevation, and where the dish points.
+struct PointingLine {
+  std::string label;
+  std::string value;
+};
+std::vector<PointingLine> pointingLines(const SatellitePointing& pointing,
+                                        const std::optional<DishDirection>& dish);
 // {"site": {"latitude", "longitude", "height"}, "declination": {"value": 5.11 or null,
 //  "source": "WMM2025, 2026-12-13"}, "dishOffset": 26 or null,
 //  "skewSign": "clockwise seen from behind the dish is positive", "satellites": [...]}.

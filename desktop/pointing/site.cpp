@@ -64,6 +64,13 @@ bool checkSite(const Site& site, std::string* error) {
          inRange("height", site.height, kMinSiteHeight, kMaxSiteHeight, " m", error);
 }
 
+bool checkDishOffset(double degrees, std::string* error) {
+  if (std::isfinite(degrees) && degrees >= 0 && degrees < 90)
+    return true;
+  *error = "the offset angle " + shortNumber(degrees) + " is out of range (0 to below 90 degrees)";
+  return false;
+}
+
 bool parseSiteText(const std::string& text, Site* site, std::string* error) {
   const std::vector<std::string> parts = commaParts(text);
   if (parts.size() < 2 || parts.size() > 3) {

@@ -24,6 +24,10 @@ bool checkSite(const Site& site, std::string* error);
 // is not a plain number ("nan", "1e3", "52N", " 52"), or a value out of range.
 bool parseSiteText(const std::string& text, Site* site, std::string* error);
 
+// A dish's offset angle: 0 (a prime-focus dish) to below 90 degrees. False with `error` set to
+// one line otherwise.
+bool checkDishOffset(double degrees, std::string* error);
+
 // A plain decimal number as a person types a coordinate: an optional minus sign, digits and
 // at most one point ("-33.9", "26"; not "nan", "1e3", "+5", " 5").
 bool parsePlainNumber(const std::string& text, double* value);

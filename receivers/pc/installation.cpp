@@ -198,8 +198,9 @@ bool readDish(JsonFields& top, std::optional<double>* offset) {
       !fields.number("offset", &degrees)) {
     return false;
   }
-  if (!(degrees >= 0 && degrees < 90))
-    return fields.member("offset").fail("expected the offset angle in degrees, 0 to below 90");
+  std::string problem;
+  if (!checkDishOffset(degrees, &problem))
+    return fields.member("offset").fail(problem);
   *offset = degrees;
   return true;
 }
