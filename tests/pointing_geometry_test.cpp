@@ -150,8 +150,8 @@ TEST(PointingPlan, JsonCarriesEveryFieldOfTheSharedShapeRoundedOrNull) {
   const Site sydney{-33.87, 151.21, 58};
   const PointedSatellite west{"Astra 19.2E", "19.2E", 19.2};
   const PointingPlan known = planPointing(sydney, givenDeclination(12.5), 20.0, {west});
-  const nlohmann::json j = pointingPlanJson(known);
-  const nlohmann::json& p = j["satellites"][0];
+  const nlohmann::ordered_json j = pointingPlanJson(known);
+  const nlohmann::ordered_json& p = j["satellites"][0];
   const LookAngles look = lookAngles(sydney, 19.2);
   EXPECT_EQ(p["satellite"], "19.2E");
   EXPECT_EQ(p["name"], "Astra 19.2E");
@@ -165,7 +165,7 @@ TEST(PointingPlan, JsonCarriesEveryFieldOfTheSharedShapeRoundedOrNull) {
   EXPECT_EQ(j["dishOffset"], 20.0);
   EXPECT_EQ(j["declination"]["source"], "given");
 
-  const nlohmann::json unknown =
+  const nlohmann::ordered_json unknown =
       pointingPlanJson(planPointing(sydney, Declination{false, 0, "why"}, std::nullopt, {west}));
   EXPECT_TRUE(unknown["satellites"][0]["azimuthMagnetic"].is_null());
   EXPECT_TRUE(unknown["satellites"][0]["declination"].is_null());
@@ -181,11 +181,11 @@ TEST(PointingPlan, SnapshotFormAddsWhereTheDishPointsOrNull) {
   const DishDirection dish = dishDirection(berlin, 19.2, 1.5, -0.5);
   EXPECT_NEAR(dish.azimuth, p.look.azimuth + 1.5, 1e-9);
   EXPECT_NEAR(dish.elevation, p.look.elevation - 0.5, 1e-9);
-  const nlohmann::json with = pointingJson(p, Declination{}, dish);
+  const nlohmann::ordered_json with = pointingJson(PointingNow{p, Declination{}, dish});
   EXPECT_NEAR(with["dish"]["azimuth"].get<double>(), p.look.azimuth + 1.5, 0.005);
   EXPECT_NEAR(with["dish"]["elevation"].get<double>(), p.look.elevation - 0.5, 0.005);
   EXPECT_EQ(with["satellite"], "19.2E");
-  EXPECT_TRUE(pointingJson(p, Declination{}, std::nullopt)["dish"].is_null());
+  EXPECT_TRUE(pointingJson(PointingNow{p, Declination{}, std::nullopt})["dish"].is_null());
   // Across north: a dish just west of a satellite due north stays within 0 to 360.
   const DishDirection west = dishDirection({-45, -7, 0}, -7, -1, 0);
   EXPECT_NEAR(west.azimuth, 359, 1e-6);

@@ -11,8 +11,8 @@ double hundredths(double degrees) {
   return rounded == 0 ? 0 : rounded;  // no "-0"
 }
 
-nlohmann::json optionalDegrees(const std::optional<double>& degrees) {
-  return degrees ? nlohmann::json(hundredths(*degrees)) : nlohmann::json(nullptr);
+nlohmann::ordered_json optionalDegrees(const std::optional<double>& degrees) {
+  return degrees ? nlohmann::ordered_json(hundredths(*degrees)) : nlohmann::ordered_json(nullptr);
 }
 
 std::string optionalColumn(const std::optional<double>& degrees, int width) {
@@ -74,7 +74,8 @@ void printPointingTable(std::FILE* out, const PointingPlan& plan) {
                kSkewSign);
 }
 
-nlohmann::json pointingJson(const SatellitePointing& pointing, const Declination& declination) {
+nlohmann::ordered_json pointingJson(const SatellitePointing& pointing,
+                                    const Declination& declination) {
   return {
       {"satellite", pointing.satellite.position},
       {"name", pointing.satellite.name},
@@ -89,12 +90,12 @@ nlohmann::json pointingJson(const SatellitePointing& pointing, const Declination
   };
 }
 
-nlohmann::json pointingJson(const SatellitePointing& pointing, const Declination& declination,
-                            const std::optional<DishDirection>& dish) {
-  nlohmann::json j = pointingJson(pointing, declination);
-  j["dish"] = dish ? nlohmann::json{{"azimuth", hundredths(dish->azimuth)},
-                                    {"elevation", hundredths(dish->elevation)}}
-                   : nlohmann::json(nullptr);
+nlohmann::ordered_json pointingJson(const PointingNow& now) {
+  nlohmann::ordered_json j = pointingJson(now.pointing, now.declination);
+  const std::optional<DishDirection>& dish = now.dish;
+  j["dish"] = dish ? nlohmann::ordered_json{{"azimuth", hundredths(dish->azimuth)},
+                                            {"elevation", hundredths(dish->elevation)}}
+                   : nlohmann::ordered_json(nullptr);
   return j;
 }
 
@@ -129,8 +130,8 @@ std::vector<PointingLine> pointingLines(const SatellitePointing& pointing,
   return lines;
 }
 
-nlohmann::json pointingPlanJson(const PointingPlan& plan) {
-  nlohmann::json satellites = nlohmann::json::array();
+nlohmann::ordered_json pointingPlanJson(const PointingPlan& plan) {
+  nlohmann::ordered_json satellites = nlohmann::ordered_json::array();
   for (const SatellitePointing& p : plan.satellites)
     satellites.push_back(pointingJson(p, plan.declination));
   return {
@@ -139,8 +140,9 @@ nlohmann::json pointingPlanJson(const PointingPlan& plan) {
         {"longitude", plan.site.longitude},
         {"height", plan.site.height}}},
       {"declination",
-       {{"value", plan.declination.known ? nlohmann::json(hundredths(plan.declination.degrees))
-                                         : nlohmann::json(nullptr)},
+       {{"value", plan.declination.known
+                      ? nlohmann::ordered_json(hundredths(plan.declination.degrees))
+                      : nlohmann::ordered_json(nullptr)},
         {"source", plan.declination.source}}},
       {"dishOffset", optionalDegrees(plan.dishOffset)},
       {"skewSign", kSkewSign},

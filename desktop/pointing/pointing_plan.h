@@ -62,11 +62,18 @@ void printPointingTable(std::FILE* out, const PointingPlan& plan);
 // {"satellite": "19.2E", "name": ..., "azimuthTrue": 172.71, "azimuthMagnetic": 167.6 or
 // null, "declination": 5.11 or null, "elevation": 29.74, "mountElevation": 3.74 or null,
 // "skew": -4.47, "belowHorizon": false}; angles in degrees rounded to 0.01.
-nlohmann::json pointingJson(const SatellitePointing& pointing, const Declination& declination);
-// The same with "dish": {"azimuth", "elevation"} where the program knows where the dish points
-// (the simulated one), else "dish": null: the "pointing" object of the panel's snapshot.
-nlohmann::json pointingJson(const SatellitePointing& pointing, const Declination& declination,
-                            const std::optional<DishDirection>& dish);
+nlohmann::ordered_json pointingJson(const SatellitePointing& pointing,
+                                    const Declination& declination);
+
+// The pointing at the chosen satellite as the panel and the page show it, with where the dish
+// points where the program knows it (the simulated dish).
+struct PointingNow {
+  SatellitePointing pointing;
+  Declination declination;
+  std::optional<DishDirection> dish;
+};
+// pointingJson() with "dish": {"azimuth", "elevation"} or null: the snapshot's "pointing".
+nlohmann::ordered_json pointingJson(const PointingNow& now);
 
 // The panel's lines for one satellite, label and value: where to point ("Point 19.2E": "az
 // 172.7° (mag 167.5°)  el 29.7°"), the skew and mount elevation, and where the dish points.
@@ -79,4 +86,4 @@ std::vector<PointingLine> pointingLines(const SatellitePointing& pointing,
 // {"site": {"latitude", "longitude", "height"}, "declination": {"value": 5.11 or null,
 //  "source": "WMM2025, 2026-12-13"}, "dishOffset": 26 or null,
 //  "skewSign": "clockwise seen from behind the dish is positive", "satellites": [...]}.
-nlohmann::json pointingPlanJson(const PointingPlan& plan);
+nlohmann::ordered_json pointingPlanJson(const PointingPlan& plan);

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include <optional>
+
+#include "pointing_plan.h"
 #include "readings/reading.h"
 
 // A colour as the skin hands it to a widget.
@@ -47,6 +50,8 @@ struct FinderSnapshot {
   std::string trouble;
   // The simulated receiver knows the dish's pointing error (in the reading); a real card not.
   bool hasDishError = false;
+  // Where to point the dish at the chosen satellite; none where no site is known.
+  std::optional<PointingNow> pointing;
 };
 
 // The strip chart's scale, fixed for the run.

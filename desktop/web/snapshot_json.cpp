@@ -140,6 +140,7 @@ std::string readingEvent(const FinderSnapshot& s, uint64_t sequence) {
   } else {
     j["dish"] = nullptr;
   }
+  j["pointing"] = s.pointing ? pointingJson(*s.pointing) : json(nullptr);
   j["sequence"] = sequence;
   return event("reading", compactJson(j), sequence);
 }

@@ -27,8 +27,8 @@ std::string hexColour(uint32_t rgb);
 std::string snrBand(const SkinColour& colour);
 
 // An event "reading" with id `sequence`: the reading, snr_num's text, colour and band, the bars,
-// the peak hold, the tone, the receiver (a real card's name, reading path and trouble) and
-// (simulated) the dish.
+// the peak hold, the tone, the receiver (a real card's name, reading path and trouble),
+// (simulated) the dish, and where to point it ("pointing", pointing_plan.h; null without a site).
 std::string readingEvent(const FinderSnapshot& snapshot, uint64_t sequence);
 // An event "history": the chart's scale and the last minute's points [time_ms, snr, locked],
 // oldest first (snr null where the finder showed no number).

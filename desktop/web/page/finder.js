@@ -122,8 +122,32 @@
     el.firstElementChild.style.background = bar.colour ? bar.colour.rgb : "";
     el.setAttribute("aria-valuenow", String(percent));
   }
+  // --- Where to point the dish ("pointing": null where no site is known): large until the
+  // first lock, then one row. The LNB's picture is seen from behind the dish, so a positive
+  // skew turns it clockwise, as on the screen.
+  let lockedOnce = false;
+  function showPointing(p, locked) {
+    const el = $("pointing");
+    el.hidden = !p;
+    if (!p) return;
+    lockedOnce = lockedOnce || locked === true;
+    el.classList.toggle("large", !lockedOnce);
+    const deg = (v) => `${v.toFixed(1)}°`;
+    $("point-satellite").textContent = p.satellite;
+    $("point-below").textContent = p.belowHorizon ? "below the horizon" : "";
+    $("point-azimuth").textContent = deg(p.azimuthTrue);
+    $("point-elevation").textContent = deg(p.elevation);
+    $("point-skew").textContent = (p.skew > 0 ? "+" : "") + deg(p.skew);
+    $("point-lnb").setAttribute("transform", `rotate(${p.skew})`);
+    $("point-skew-way").textContent = `the LNB seen from behind the dish, turned ${Math.abs(p.skew).toFixed(1)}° ${p.skew < 0 ? "anticlockwise" : "clockwise"}`;
+    const notes = [p.azimuthMagnetic === null ? "magnetic azimuth not known" : `magnetic ${deg(p.azimuthMagnetic)}`];
+    if (p.mountElevation !== null) notes.push(`mount elevation ${deg(p.mountElevation)}`);
+    if (p.dish) notes.push(`the dish points at az ${deg(p.dish.azimuth)}, el ${deg(p.dish.elevation)}`);
+    $("point-notes").textContent = notes.join(" · ");
+  }
   function show(e) {
     const r = e.reading;
+    showPointing(e.pointing || null, r.lock);
     const snr = $("snr");
     snr.textContent = e.snr.text === null ? "--" : e.snr.text;
     snr.style.color = e.snr.colour ? e.snr.colour.rgb : "";
