@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "readings/readings_csv.h"
+#include "readings/readings_history.h"
 #include "snapshot_board.h"
 #include "snapshot_json.h"
 
@@ -252,6 +253,26 @@ TEST(WebBoard, KeepsTheCsvOfTheRunWithinItsBound) {
             csvRow(at(100000).reading) + "\n");
   EXPECT_EQ(kept.rfind(std::to_string(250 * (csv.droppedRows + 1)) + ",", 0), 0u)
       << "the first row kept follows the last dropped";
+}
+
+TEST(WebBoard, TakesTheRowAndPointTheSessionMadeOnceInsteadOfMakingThemAgain) {
+  SnapshotBoard made{ChartScale{}};
+  SnapshotBoard given{ChartScale{}};
+  for (int i = 1; i <= 8; ++i) {
+    made.publish(at(250 * i));
+    const FinderSnapshot s = at(250 * i);
+    given.publish(s, signalPoint(s.reading), csvRow(s.reading));
+  }
+  EXPECT_EQ(csvOf(given.csv()), csvOf(made.csv()));
+  EXPECT_EQ(given.lastMinute(), made.lastMinute());
+  // What it is handed is what it keeps: nothing is worked out from the reading again.
+  SnapshotBoard board{ChartScale{}};
+  SignalPoint point = signalPoint(at(500).reading);
+  point.timeMs = 777;
+  board.publish(at(500), point, "the row as made");
+  EXPECT_EQ(csvOf(board.csv()), "the row as made\n");
+  ASSERT_EQ(board.lastMinute().size(), 1u);
+  EXPECT_EQ(board.lastMinute().front().timeMs, 777);
 }
 
 TEST(WebBoard, WakesAWaiterForANewSnapshotAndOnStop) {

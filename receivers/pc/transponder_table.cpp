@@ -256,12 +256,6 @@ bool parseOrbitalPosition(const std::string& text, int* position) {
   return true;
 }
 
-std::string orbitalPositionName(int position) {
-  const int tenths = position < 0 ? -position : position;
-  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) +
-         (position < 0 ? "W" : "E");
-}
-
 bool findSatelliteTable(const std::string& root, const std::string& name, std::string* path,
                         int* position, std::string* error) {
   const std::string folder = root + "/dvb-s";
