@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <ctime>
 
 #include "desktop_support/run_simulator.h"
@@ -147,4 +149,17 @@ TEST(SimPointing, BadSitesAndAskingWithoutOneAreOneLineAndExitCode2) {
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
     EXPECT_EQ(run.out, "");
   }
+}
+
+// A run (not --pointing) takes the site for its panel and page, and refuses a bad one before
+// anything is written.
+TEST(SimPointing, ARunRefusesABadSiteBeforeWritingAnything) {
+  const std::string folder = freshFolder();
+  const SimRun run = runSimulator(folder, {"--headless", "--out", "out", "--site", "52.52,200"});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.err,
+            "vevovuvado-desktop: --site \"52.52,200\": the longitude 200 is out of range (-180 to "
+            "180 degrees)\n");
+  struct stat st {};
+  EXPECT_NE(stat((folder + "/out").c_str(), &st), 0) << "nothing written";
 }

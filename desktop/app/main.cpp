@@ -111,6 +111,11 @@ int main(int argc, char** argv) {
   ReceiverChoice choice;
   if (!chooseReceiver(options, &choice, &error))
     return refuse(error);
+  // Where the dish stands, for the panel's and the page's pointing: a bad site is refused here.
+  std::optional<PointingContext> where;
+  if (!pointingContextFromOptions(options, defaultMagneticFolder(), std::time(nullptr), &where,
+                                  &error))
+    return refuse(error);
 
   Script script;
   std::string scriptSource = options.script;
@@ -162,6 +167,7 @@ int main(int argc, char** argv) {
                                      ? eMainloop::Time::virtualTime
                                      : eMainloop::Time::realTime;
     FinderSession simulation(time, choice.make);
+    simulation.setPointingContext(where);
     const std::string module = options.module.empty() ? defaultModulePath() : options.module;
     // dlopen would wait for ever on a FIFO.
     if (!refuseUnlessRegularFile(module, &error))

@@ -94,6 +94,21 @@ bool pointingSetupFromOptions(const SimOptions& options, const Profile& profile,
   return true;
 }
 
+bool pointingContextFromOptions(const SimOptions& options, const std::string& magneticFolder,
+                                std::time_t now, std::optional<PointingContext>* context,
+                                std::string* error) {
+  // Its satellites are not needed: the run points at the one tuned.
+  SimOptions asked = options;
+  asked.satellites.clear();
+  PointingSetup setup;
+  if (!pointingSetupFromOptions(asked, Profile{}, magneticFolder, now, &setup, error))
+    return false;
+  context->reset();
+  if (setup.site)
+    *context = PointingContext{*setup.site, setup.dishOffset, setup.declination};
+  return true;
+}
+
 bool printPointing(const PointingSetup& setup, bool json, std::FILE* out, std::string* error) {
   if (!setup.site) {
     *error =

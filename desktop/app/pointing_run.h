@@ -28,6 +28,13 @@ bool pointingSetupFromOptions(const SimOptions& options, const Profile& profile,
                               const std::string& magneticFolder, std::time_t now,
                               PointingSetup* setup, std::string* error);
 
+// The site, offset and declination from the options and the installation file, for the panel
+// and the page of a run; nullopt in `context` where no site is given. False with `error` set to
+// one line for a bad site, declination or installation file.
+bool pointingContextFromOptions(const SimOptions& options, const std::string& magneticFolder,
+                                std::time_t now, std::optional<PointingContext>* context,
+                                std::string* error);
+
 // Prints the table (or with `json` the JSON) to `out`. False with `error` set to one line
 // when there is no site or no satellite to point at.
 bool printPointing(const PointingSetup& setup, bool json, std::FILE* out, std::string* error);

@@ -101,6 +101,7 @@ void WebServing::publish(const Reading& reading, const SignalPoint& point, const
   s.path = room.readingPathText();
   s.trouble = room.trouble();
   s.hasDishError = receiver.hasDishError;
+  s.pointing = session.pointingNow();
   board.publish(std::move(s), point, row);
 }
 

@@ -65,6 +65,13 @@ void printPointingTable(std::FILE* out, const PointingPlan& plan);
 nlohmann::ordered_json pointingJson(const SatellitePointing& pointing,
                                     const Declination& declination);
 
+// What the program knows of where the dish stands, for the panel and the page.
+struct PointingContext {
+  Site site;
+  std::optional<double> dishOffset;
+  Declination declination;
+};
+
 // The pointing at the chosen satellite as the panel and the page show it, with where the dish
 // points where the program knows it (the simulated dish).
 struct PointingNow {
