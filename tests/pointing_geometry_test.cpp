@@ -174,18 +174,13 @@ TEST(PointingPlan, JsonCarriesEveryFieldOfTheSharedShapeRoundedOrNull) {
   EXPECT_TRUE(unknown["dishOffset"].is_null());
 }
 
-TEST(PointingPlan, SnapshotFormAddsWhereTheDishPointsOrNull) {
+TEST(PointingPlan, TheDishDirectionIsTheAimedLookAnglesWithTheError) {
   const Site berlin{52.52, 13.405, 0};
-  const SatellitePointing p = pointAt(berlin, {"Astra", "19.2E", 19.2}, Declination{}, 26.0);
+  const LookAngles look = lookAngles(berlin, 19.2);
   // A simulated dish meant for 19.2E, 1.5 degrees east and 0.5 degree low of it.
   const DishDirection dish = dishDirection(berlin, 19.2, 1.5, -0.5);
-  EXPECT_NEAR(dish.azimuth, p.look.azimuth + 1.5, 1e-9);
-  EXPECT_NEAR(dish.elevation, p.look.elevation - 0.5, 1e-9);
-  const nlohmann::ordered_json with = pointingJson(PointingNow{p, Declination{}, dish});
-  EXPECT_NEAR(with["dish"]["azimuth"].get<double>(), p.look.azimuth + 1.5, 0.005);
-  EXPECT_NEAR(with["dish"]["elevation"].get<double>(), p.look.elevation - 0.5, 0.005);
-  EXPECT_EQ(with["satellite"], "19.2E");
-  EXPECT_TRUE(pointingJson(PointingNow{p, Declination{}, std::nullopt})["dish"].is_null());
+  EXPECT_NEAR(dish.azimuth, look.azimuth + 1.5, 1e-9);
+  EXPECT_NEAR(dish.elevation, look.elevation - 0.5, 1e-9);
   // Across north: a dish just west of a satellite due north stays within 0 to 360.
   const DishDirection west = dishDirection({-45, -7, 0}, -7, -1, 0);
   EXPECT_NEAR(west.azimuth, 359, 1e-6);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "desktop_support/run_simulator.h"
+#include "look_angles.h"
 
 extern char** environ;
 
@@ -41,6 +42,11 @@ TEST(WebProgram, RefusesABadServeAddressWithOneLine) {
     EXPECT_EQ(lineCount(run.err), 1u) << run.err;
     EXPECT_EQ(run.err.rfind("vevovuvado-desktop: --serve \"", 0), 0u) << run.err;
   }
+  // The value is quoted as every option's is: escaped, so the line stays printable.
+  const SimRun run = runSimulator(dir, {"--headless", "--serve", "\xff:80"});
+  EXPECT_EQ(run.err,
+            "vevovuvado-desktop: --serve \"\\xff:80\": the address must be a numeric IPv4 one "
+            "(0.0.0.0 for every network) or an IPv6 one in brackets\n");
 }
 
 TEST(WebProgram, RefusesAPortAlreadyTakenWithOneLine) {
@@ -60,6 +66,26 @@ TEST(WebProgram, RefusesAPortAlreadyTakenWithOneLine) {
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_EQ(run.err, "vevovuvado-desktop: --serve \"127.0.0.1:" + port +
                          "\": cannot listen there: Address already in use\n");
+}
+
+TEST(WebProgram, SaysInOneLineWhenThePageIsOpenToTheNetwork) {
+  const std::string dir = freshFolder();
+  writeFile(dir + "/script.txt", "wait 500\n");
+  struct Case {
+    const char* where;
+    const char* warning;  // empty: none
+  };
+  for (const Case& c : {Case{"127.0.0.1:0", ""}, Case{"[::1]:0", ""},
+                        Case{"0.0.0.0:0",
+                             "vevovuvado-desktop: the finder's page is open to every IPv4 network "
+                             "this machine is on (0.0.0.0): anyone there can see the readings and "
+                             "reset the peak\n"}}) {
+    SCOPED_TRACE(c.where);
+    const SimRun run =
+        runSimulator(dir, {"--headless", "--script", "script.txt", "--serve", c.where});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, c.warning);
+  }
 }
 
 TEST(WebProgram, HelpDescribesServingAndRealTime) {
@@ -171,7 +197,9 @@ TEST(WebProgram, ServesTheRunsReadingsInRealTime) {
 
   // A reset of the peak hold shows in the next refresh's event.
   std::this_thread::sleep_for(std::chrono::milliseconds(800));
-  const auto reset = client.Post("/peak/reset");
+  const std::string self = "http://127.0.0.1:" + std::to_string(port);
+  EXPECT_EQ(client.Post("/peak/reset")->status, 403) << "a reset without the page's origin";
+  const auto reset = client.Post("/peak/reset", httplib::Headers{{"Origin", self}}, "", "");
   ASSERT_TRUE(reset);
   EXPECT_EQ(reset->status, 202);
   std::string events;
@@ -207,12 +235,51 @@ TEST(WebProgram, ServesTheRunsReadingsInRealTime) {
     if (cells[0] != std::to_string(reading["time_ms"].get<int64_t>()))
       continue;
     found = true;
-    EXPECT_EQ(cells[1], reading["snr_num"]);
-    EXPECT_EQ(cells[5], reading["freq_num"]);
+    EXPECT_EQ(cells[1], reading["snr"]["text"]);
+    EXPECT_DOUBLE_EQ(std::stod(cells[1]), reading["snr"]["value"].get<double>());
+    EXPECT_EQ(reading["snr"]["unit"], "dB");
+    EXPECT_EQ(cells[5].substr(cells[5].find_first_not_of(' ')), reading["frequency"]["text"]);
+    EXPECT_DOUBLE_EQ(std::stod(cells[5]), reading["frequency"]["value"].get<double>());
     EXPECT_EQ(cells[8], reading["lock"].get<bool>() ? "1" : "0");
-    EXPECT_EQ(std::stoi(cells[12]), reading["snr_sound"].get<int>());
+    EXPECT_EQ(std::stoi(cells[12]), reading["tone"]["snr_sound"].get<int>());
     EXPECT_EQ(header[12], "snr_sound");
+    EXPECT_GT(reading["sequence"].get<int>(), 0);
+    EXPECT_EQ(reading["time"].get<std::string>().size(), 24u) << reading["time"];
   }
   EXPECT_TRUE(found) << latest;
+}
+}  // namespace
+
+namespace {
+// With a site, the page's reading says where to point at the satellite tuned and where the
+// simulated dish points, as the pointing library computes them.
+TEST(WebProgram, TheReadingSaysWhereToPointWithASite) {
+  const std::string dir = freshFolder();
+  writeFile(dir + "/script.txt", "dish 1 -0.5\nwait 1500\n");
+  Background program(dir, {"--script", "script.txt", "--real-time", "--serve", "127.0.0.1:0",
+                           "--site", "52.52,13.405,34", "--declination", "4.4"});
+  const int port = program.port();
+  ASSERT_GT(port, 0) << readFile(dir + "/stderr.txt");
+  httplib::Client client("127.0.0.1", port);
+  client.set_read_timeout(5, 0);
+  nlohmann::json reading;
+  for (int tries = 0; tries < 100 && !reading.contains("pointing"); ++tries) {
+    if (const auto answer = client.Get("/readings"); answer && answer->status == 200)
+      reading = nlohmann::json::parse(answer->body);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(reading.contains("pointing")) << reading.dump();
+  const nlohmann::json& p = reading["pointing"];
+  const LookAngles look = lookAngles({52.52, 13.405, 34}, 19.2);
+  EXPECT_EQ(p["satellite"], "19.2E");
+  EXPECT_NEAR(p["azimuthTrue"].get<double>(), look.azimuth, 1e-9);
+  EXPECT_NEAR(p["azimuthMagnetic"].get<double>(), look.azimuth - 4.4, 1e-9);
+  EXPECT_NEAR(p["elevation"].get<double>(), look.elevation, 1e-9);
+  EXPECT_NEAR(p["skew"].get<double>(), look.skew, 1e-9);
+  EXPECT_TRUE(p["mountElevation"].is_null()) << "no offset given";
+  EXPECT_NEAR(p["dish"]["azimuth"].get<double>(), look.azimuth + 1, 1e-9);
+  EXPECT_NEAR(p["dish"]["elevation"].get<double>(), look.elevation - 0.5, 1e-9);
+  double seconds = 0;
+  EXPECT_EQ(program.wait(&seconds), 0) << readFile(dir + "/stderr.txt");
 }
 }  // namespace

@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "dump/host_windows.h"
+#include "input/shown_text.h"
+#include "page_pointing.h"
 #include "panel_content.h"
 
 namespace {
@@ -100,8 +102,10 @@ void WebServing::publish(const Reading& reading, const SignalPoint& point, const
   s.card = room.hardwareText();
   s.path = room.readingPathText();
   s.trouble = room.trouble();
+  if (!room.reportsDb())
+    s.snrUnit = "relative";
   s.hasDishError = receiver.hasDishError;
-  s.pointing = session.pointingNow();
+  s.pointing = pagePointing(session.pointingNow());
   board.publish(std::move(s), point, row);
 }
 
@@ -113,7 +117,7 @@ std::unique_ptr<WebServing> serveFinderPage(FinderSession& session, const std::s
   auto serving = std::make_unique<WebServing>(session, servedReceiver(session));
   std::string reason;
   if (!serving->start(address, &reason)) {
-    *error = "\"" + where + "\": cannot listen there: " + reason;
+    *error = quotedText(where) + ": cannot listen there: " + reason;
     return nullptr;
   }
   const std::vector<std::string> urls = serving->urls();
@@ -121,5 +125,11 @@ std::unique_ptr<WebServing> serveFinderPage(FinderSession& session, const std::s
   for (size_t i = 1; i < urls.size(); ++i)
     std::printf("  also at %s\n", urls[i].c_str());
   std::fflush(stdout);
+  if (!isLoopback(address.host)) {
+    std::fprintf(stderr,
+                 "vevovuvado-desktop: the finder's page is open to %s: anyone there can see "
+                 "the readings and reset the peak\n",
+                 networkName(address.host).c_str());
+  }
   return serving;
 }

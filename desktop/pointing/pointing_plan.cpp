@@ -90,15 +90,6 @@ nlohmann::ordered_json pointingJson(const SatellitePointing& pointing,
   };
 }
 
-nlohmann::ordered_json pointingJson(const PointingNow& now) {
-  nlohmann::ordered_json j = pointingJson(now.pointing, now.declination);
-  const std::optional<DishDirection>& dish = now.dish;
-  j["dish"] = dish ? nlohmann::ordered_json{{"azimuth", hundredths(dish->azimuth)},
-                                            {"elevation", hundredths(dish->elevation)}}
-                   : nlohmann::ordered_json(nullptr);
-  return j;
-}
-
 DishDirection dishDirection(const Site& site, double aimedLongitude, double azimuthError,
                             double elevationError) {
   const LookAngles aimed = lookAngles(site, aimedLongitude);

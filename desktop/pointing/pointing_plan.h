@@ -79,8 +79,6 @@ struct PointingNow {
   Declination declination;
   std::optional<DishDirection> dish;
 };
-// pointingJson() with "dish": {"azimuth", "elevation"} or null: the snapshot's "pointing".
-nlohmann::ordered_json pointingJson(const PointingNow& now);
 
 // The panel's lines for one satellite, label and value: where to point ("Point 19.2E": "az
 // 172.7° (mag 167.5°)  el 29.7°"), the skew and mount elevation, and where the dish points.

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+#include "input/shown_text.h"
+
 namespace {
 bool numericHost(const std::string& host, bool* v6) {
   unsigned char scratch[sizeof(in6_addr)];
@@ -37,8 +39,8 @@ bool parseServeAddress(const std::string& text, ServeAddress* address, std::stri
       host = host.substr(1, host.size() - 2);
     bool v6 = false;
     if (!numericHost(host, &v6) || (v6 && text.front() != '[')) {
-      *error = "\"" + text +
-               "\": the address must be a numeric IPv4 one (0.0.0.0 for every network) or an "
+      *error = quotedText(text) +
+               ": the address must be a numeric IPv4 one (0.0.0.0 for every network) or an "
                "IPv6 one in brackets";
       return false;
     }
@@ -48,7 +50,7 @@ bool parseServeAddress(const std::string& text, ServeAddress* address, std::stri
   const long port = std::strtol(portText.c_str(), &end, 10);
   if (portText.empty() || *end != '\0' || portText.front() == '-' || portText.front() == '+' ||
       port < 0 || port > 65535) {
-    *error = "\"" + text + "\": the port must be a number from 0 to 65535 (0: any free port)";
+    *error = quotedText(text) + ": the port must be a number from 0 to 65535 (0: any free port)";
     return false;
   }
   parsed.port = static_cast<int>(port);
@@ -92,4 +94,26 @@ std::vector<std::string> pageUrls(const std::string& host, int port) {
   if (urls.empty())
     urls.push_back(url(v6 ? "::1" : "127.0.0.1", v6, port));
   return urls;
+}
+
+bool isLoopback(const std::string& host) {
+  in_addr v4{};
+  if (inet_pton(AF_INET, host.c_str(), &v4) == 1)
+    return (ntohl(v4.s_addr) >> 24) == 127;
+  in6_addr v6{};
+  if (inet_pton(AF_INET6, host.c_str(), &v6) == 1) {
+    if (IN6_IS_ADDR_LOOPBACK(&v6))
+      return true;
+    // ::ffff:127.x.y.z
+    return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
+  }
+  return false;
+}
+
+std::string networkName(const std::string& host) {
+  if (host == "0.0.0.0")
+    return "every IPv4 network this machine is on (0.0.0.0)";
+  if (host == "::")
+    return "every network this machine is on (::)";
+  return "the whole network of " + host;
 }

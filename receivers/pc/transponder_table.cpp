@@ -11,88 +11,48 @@
 #include <cstdio>
 #include <memory>
 
+#include "channel_file_guard.h"
 #include "dvb_api.h"
 #include "input/input_file.h"
 #include "input/shown_text.h"
 
 namespace {
-// libdvbv5 tells what it dislikes in a file on standard error itself ("ERROR value FOO is invalid
-// for DELIVERY_SYSTEM while parsing line 2 of FILE"), and no interface of its own gets that
-// text. The program's complaint is one line of its own words, so while libdvbv5 reads a file its
-// standard error goes to a memory file, and what it said there becomes that line. This happens
-// while the receiver is being opened, before any thread of the program's could write there.
-class StderrCapture {
+// libdvbv5 reads a file by its name. It gets the very bytes the guard checked, from a memory
+// file, so a file changed meanwhile cannot slip past the check; where /proc is not mounted it
+// reads the file itself.
+class CheckedCopy {
  public:
-  StderrCapture() {
-    std::fflush(stderr);
-    memory = memfd_create("libdvbv5-messages", MFD_CLOEXEC);
-    saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-    if (memory >= 0 && saved >= 0 && dup2(memory, STDERR_FILENO) >= 0)
-      active = true;
-  }
-  ~StderrCapture() { finish(); }
-  StderrCapture(const StderrCapture&) = delete;
-  StderrCapture& operator=(const StderrCapture&) = delete;
-
-  // Gives standard error back; returns what was written meanwhile (the first 4 KiB).
-  std::string finish() {
-    std::string text;
-    if (active) {
-      std::fflush(stderr);
-      dup2(saved, STDERR_FILENO);
-      active = false;
-      char buffer[4096];
-      const ssize_t n = pread(memory, buffer, sizeof buffer, 0);
-      if (n > 0)
-        text.assign(buffer, static_cast<size_t>(n));
+  explicit CheckedCopy(const std::string& text) {
+    descriptor = memfd_create("channel-file", MFD_CLOEXEC);
+    size_t written = 0;
+    while (descriptor >= 0 && written < text.size()) {
+      const ssize_t n = write(descriptor, text.data() + written, text.size() - written);
+      if (n <= 0) {
+        close(descriptor);
+        descriptor = -1;
+        break;
+      }
+      written += static_cast<size_t>(n);
     }
-    if (saved >= 0)
-      close(saved);
-    if (memory >= 0)
-      close(memory);
-    saved = memory = -1;
-    return text;
+    if (descriptor >= 0)
+      name = "/proc/self/fd/" + std::to_string(descriptor);
+  }
+  ~CheckedCopy() {
+    if (descriptor >= 0)
+      close(descriptor);
+  }
+  CheckedCopy(const CheckedCopy&) = delete;
+  CheckedCopy& operator=(const CheckedCopy&) = delete;
+
+  // The name to give libdvbv5: the copy's, or `path` when there is no copy to read.
+  std::string nameOr(const std::string& path) const {
+    return !name.empty() && access(name.c_str(), R_OK) == 0 ? name : path;
   }
 
  private:
-  int memory = -1;
-  int saved = -1;
-  bool active = false;
+  int descriptor = -1;
+  std::string name;
 };
-
-// "ERROR <what> while parsing line <N> of <file>" -> "<path>:<N>: <what>".
-std::string libraryComplaint(const std::string& path, const std::string& said) {
-  const std::string firstLine = said.substr(0, said.find('\n'));
-  const std::string lead = "ERROR ";
-  const std::string middle = " while parsing line ";
-  const auto at = firstLine.find(middle);
-  if (firstLine.rfind(lead, 0) == 0 && at != std::string::npos) {
-    const std::string what = firstLine.substr(lead.size(), at - lead.size());
-    const unsigned long line = std::strtoul(firstLine.c_str() + at + middle.size(), nullptr, 10);
-    return shownPath(path) + ":" + std::to_string(line) + ": " + shownText(what, 160);
-  }
-  if (!firstLine.empty())
-    return shownPath(path) + ": " + shownText(firstLine, 160);
-  return shownPath(path) + ": libdvbv5 cannot read it as a DVBv5 channel file";
-}
-
-// The line of each section header ("[CHANNEL]"), in order: libdvbv5 makes one entry of each.
-std::vector<size_t> sectionLines(const std::string& text) {
-  std::vector<size_t> lines;
-  size_t line = 1;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos)
-      end = text.size();
-    size_t first = text.find_first_not_of(" \t", start);
-    if (first < end && text[first] == '[')
-      lines.push_back(line);
-    ++line;
-    start = end + 1;
-  }
-  return lines;
-}
 
 struct EntryReader {
   dvb_entry* entry;
@@ -111,28 +71,38 @@ bool isSatelliteSystem(uint32_t system) {
   return system == SYS_DVBS || system == SYS_DVBS2 || system == SYS_TURBO || system == SYS_ISDBS;
 }
 
-bool readEntry(const EntryReader& r, TableTransponder* tp, std::string* problem) {
+// A missing or zero value is reported at the line that gives it, or else at the group's.
+struct EntryProblem {
+  const ChannelGroup& group;
+  std::string* problem;
+  size_t* line;
+  bool fail(const char* key, const std::string& absent, const std::string& bad) const {
+    const auto given = group.values.find(key);
+    if (given == group.values.end()) {
+      *line = group.line;
+      *problem = absent;
+    } else {
+      *line = given->second.line;
+      *problem = std::string(key) + " " + quotedText(given->second.text) + ": " + bad;
+    }
+    return false;
+  }
+};
+
+bool readEntry(const EntryReader& r, TableTransponder* tp, const EntryProblem& report) {
   tp->deliverySystem = r.value(DTV_DELIVERY_SYSTEM, SYS_UNDEFINED);
-  if (tp->deliverySystem == SYS_UNDEFINED) {
-    *problem = "no DELIVERY_SYSTEM";
-    return false;
-  }
+  if (tp->deliverySystem == SYS_UNDEFINED)
+    return report.fail("DELIVERY_SYSTEM", "no DELIVERY_SYSTEM", "names no delivery system");
   tp->frequency = r.value(DTV_FREQUENCY, 0);
-  if (tp->frequency == 0) {
-    *problem = "no FREQUENCY (or 0)";
-    return false;
-  }
+  if (tp->frequency == 0)
+    return report.fail("FREQUENCY", "no FREQUENCY", "expected a number above 0");
   tp->symbolRate = r.value(DTV_SYMBOL_RATE, 0);
   tp->polarization = r.value(DTV_POLARIZATION, POLARIZATION_OFF);
   if (isSatelliteSystem(tp->deliverySystem)) {
-    if (tp->symbolRate == 0) {
-      *problem = "no SYMBOL_RATE (or 0)";
-      return false;
-    }
-    if (tp->polarization == POLARIZATION_OFF) {
-      *problem = "no POLARIZATION";
-      return false;
-    }
+    if (tp->symbolRate == 0)
+      return report.fail("SYMBOL_RATE", "no SYMBOL_RATE", "expected a number above 0");
+    if (tp->polarization == POLARIZATION_OFF)
+      return report.fail("POLARIZATION", "no POLARIZATION", "a satellite needs one");
   }
   tp->innerFec = r.value(DTV_INNER_FEC, FEC_AUTO);
   const uint32_t defaultModulation = isSatelliteSystem(tp->deliverySystem) ? QPSK : QAM_AUTO;
@@ -205,25 +175,34 @@ bool readTransponderFile(const std::string& path, std::vector<TableTransponder>*
   std::string text;
   if (!readInputFile(path, &text, error))
     return false;
-  std::unique_ptr<dvb_file, FileDeleter> file;
-  {
-    StderrCapture capture;
-    file.reset(dvb_read_file_format(path.c_str(), SYS_UNDEFINED, FILE_DVBV5));
-    const std::string said = capture.finish();
-    if (!file) {
-      *error = libraryComplaint(path, said);
-      return false;
-    }
+  std::vector<ChannelGroup> groups;
+  ChannelFileProblem problem;
+  if (!checkChannelFile(text, &groups, &problem)) {
+    *error = shownPath(path) + ":" + std::to_string(problem.line) + ": " + problem.what;
+    return false;
   }
-  const std::vector<size_t> lines = sectionLines(text);
+  // On a checked file libdvbv5 has nothing to refuse; what it says anyway goes to standard
+  // error as it says it.
+  const CheckedCopy copy(text);
+  const std::unique_ptr<dvb_file, FileDeleter> file(
+      dvb_read_file_format(copy.nameOr(path).c_str(), SYS_UNDEFINED, FILE_DVBV5));
+  if (!file) {
+    *error = shownPath(path) + ": libdvbv5 cannot read it as a DVBv5 channel file";
+    return false;
+  }
   std::vector<TableTransponder> read;
   size_t index = 0;
   for (dvb_entry* entry = file->first_entry; entry; entry = entry->next, ++index) {
+    if (index >= groups.size()) {
+      *error = shownPath(path) + ": libdvbv5 read more groups than the file has";
+      return false;
+    }
     TableTransponder tp;
-    tp.line = index < lines.size() ? lines[index] : 0;
-    std::string problem;
-    if (!readEntry(EntryReader{entry}, &tp, &problem)) {
-      *error = shownPath(path) + ":" + std::to_string(tp.line) + ": " + problem;
+    tp.line = groups[index].line;
+    std::string what;
+    size_t line = 0;
+    if (!readEntry(EntryReader{entry}, &tp, EntryProblem{groups[index], &what, &line})) {
+      *error = shownPath(path) + ":" + std::to_string(line) + ": " + what;
       return false;
     }
     read.push_back(tp);

@@ -33,10 +33,11 @@ struct TableTransponder {
   uint32_t hierarchy = 0;
 };
 
-// Reads the DVBv5 file at `path` (a regular file of at most 16 MiB). Each section needs a
-// delivery system and a frequency, a satellite one also its symbol rate and polarisation. On
-// failure `error` is one line, "FILE:LINE: problem" (libdvbv5's own complaint put so, when it
-// refuses the file) or "FILE: problem". A file without any section is no error here.
+// Reads the DVBv5 file at `path` (a regular file of at most 16 MiB). The file is checked
+// before libdvbv5 sees it (channel_file_guard.h). Each section needs a delivery system and a
+// frequency, a satellite one also its symbol rate and polarisation. On failure `error` is one
+// line, "FILE:LINE: problem" at the line of the value at fault (the section's line when a
+// value is missing), or "FILE: problem". A file without any section is no error here.
 bool readTransponderFile(const std::string& path, std::vector<TableTransponder>* transponders,
                          std::string* error);
 

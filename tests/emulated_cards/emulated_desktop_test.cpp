@@ -434,7 +434,15 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    "wait 800\n",
                    {"voltage 13", "tone off", "diseqc E0 10 38 F0", "burst A", "tone off",
-                    "tune delsys=DVB-S frequency=969000 "}}),
+                    "tune delsys=DVB-S frequency=969000 "}},
+        // The README's example of a channel file: its first transponder, 11954 MHz H, on the
+        // high band of the universal LNB (11954 - 10600 MHz), without DiSEqC.
+        TuningCase{"readme_channel_file",
+                   {"--adapter", "0", "--satellite", "19.2E", "--channels",
+                    VEVOVUVADO_SOURCE_DIR "/receivers/pc/examples/astra-19.2E.conf"},
+                   {},
+                   "wait 800\n",
+                   {"voltage 18", "tone on", "tune delsys=DVB-S frequency=1354000 "}}),
     [](const testing::TestParamInfo<TuningCase>& param) { return std::string(param.param.name); });
 
 // The tunes the card was asked for, by their start ("tune delsys=DVB-S frequency=969000 "), in
@@ -482,6 +490,13 @@ TEST(TuneBack, ClosingTheFinderTunesTheCardBackToThePlayingTransponderBeforeTheP
 }
 
 // --- Faults at start-up ---
+
+std::string repeated(const std::string& line, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i)
+    text += line;
+  return text;
+}
 
 struct StartFault {
   const char* name;
@@ -554,6 +569,22 @@ INSTANTIATE_TEST_SUITE_P(
                      "  ]\n"
                      "}\n"}},
                    {"{dir}/dish.json:3: ", "DiSEqC port \"E\""}},
+        // Channel files that crashed libdvbv5 (tests/fuzz/seeds/channels), named on the
+        // command line and in an installation file.
+        StartFault{"channel_file_with_a_long_invalid_value",
+                   {"--card", "stv0299"},
+                   {"--adapter", "0", "--satellite", "19.2E", "--channels", "{dir}/long.conf"},
+                   {{"long.conf", "[A]\n\tDELIVERY_SYSTEM = DVBS\n\tMODULATION = " +
+                                      std::string(46, 'X') + "\n"}},
+                   {"{dir}/long.conf:3: ", "MODULATION", "\"XXXX"}},
+        StartFault{
+            "installation_naming_a_group_of_71_keys",
+            {"--card", "stv0299"},
+            {"--adapter", "0", "--installation", "{dir}/dish.json"},
+            {{"dish.json",
+              "{\"satellites\": [{\"channels\": \"many.conf\", \"position\": \"19.2E\"}]}\n"},
+             {"many.conf", "[A]\n" + repeated("\tDELIVERY_SYSTEM = DVBS\n", 71)}},
+            {"{dir}/many.conf:48: ", "more than 46 key lines"}},
         // Its one transponder is DVB-S2, which an STV0299 cannot receive.
         StartFault{"nothing_receivable",
                    {"--card", "stv0299"},
