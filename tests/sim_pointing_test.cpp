@@ -10,6 +10,8 @@
 #include "desktop_support/run_simulator.h"
 #include "look_angles.h"
 #include "magnetic_declination.h"
+#include "profile/profile.h"
+#include "tuning_text.h"
 
 using namespace simtest;
 
@@ -162,4 +164,20 @@ TEST(SimPointing, ARunRefusesABadSiteBeforeWritingAnything) {
             "180 degrees)\n");
   struct stat st {};
   EXPECT_NE(stat((folder + "/out").c_str(), &st), 0) << "nothing written";
+}
+
+// With no satellite named and no installation file, --pointing points at the simulated
+// receiver's satellites, in its profile's order.
+TEST(SimPointing, WithoutNamesItPointsAtTheSimulatedReceiversSatellites) {
+  std::vector<std::string> expected;
+  for (const LnbSpec& lnb : defaultProfile().lnbs) {
+    for (const LnbSpec::Satellite& satellite : lnb.satellites)
+      expected.push_back(orbitalPositionName(satellite.orbitalPosition));
+  }
+  ASSERT_FALSE(expected.empty());
+  const nlohmann::json j = pointingJson({"--site", "40.4,-3.7"}, freshFolder());
+  std::vector<std::string> got;
+  for (const nlohmann::json& p : j["satellites"])
+    got.push_back(p["satellite"].get<std::string>());
+  EXPECT_EQ(got, expected);
 }
