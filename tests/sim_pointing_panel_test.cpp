@@ -8,6 +8,7 @@
 
 #include "desktop_support/run_simulator.h"
 #include "finder_session.h"
+#include "pointing_run.h"
 #include "simulated_receiver.h"
 
 using namespace simtest;
@@ -93,4 +94,46 @@ TEST(SimPointingPanel, NothingWithoutASiteOrASatellite) {
             EXPECT_FALSE(session.pointingNow());
             EXPECT_FALSE(rowLabelled(session.panel(), "LNB skew"));
           });
+}
+
+// A run's site comes from --site or the installation file (a card's), whatever its satellites
+// are called: a card's --satellite names a scan table or a channel file, not a position.
+TEST(SimPointingPanel, ARunsSiteComesFromTheOptionsOrTheInstallationFile) {
+  const std::string folder = freshFolder();
+  writeFile(folder + "/dish.json",
+            "{\"satellites\": [{\"channels\": \"a.conf\", \"position\": \"19.2E\"}],\n"
+            " \"site\": {\"latitude\": 48.2, \"longitude\": 16.37, \"height\": 200},\n"
+            " \"dish\": {\"offset\": 24}}\n");
+  const std::string magnetic = VEVOVUVADO_SOURCE_DIR "/desktop/pointing/data";
+  std::string error;
+  std::optional<PointingContext> where;
+
+  SimOptions card;
+  card.adapter = 0;
+  card.installation = folder + "/dish.json";
+  card.declination = "3";
+  ASSERT_TRUE(pointingContextFromOptions(card, magnetic, 0, &where, &error)) << error;
+  ASSERT_TRUE(where);
+  EXPECT_DOUBLE_EQ(where->site.latitude, 48.2);
+  EXPECT_DOUBLE_EQ(where->site.height, 200);
+  EXPECT_EQ(where->dishOffset, 24.0);
+  EXPECT_TRUE(where->declination.known);
+  EXPECT_DOUBLE_EQ(where->declination.degrees, 3);
+
+  card.site = "40.4,-3.7";
+  ASSERT_TRUE(pointingContextFromOptions(card, magnetic, 0, &where, &error)) << error;
+  ASSERT_TRUE(where);
+  EXPECT_DOUBLE_EQ(where->site.latitude, 40.4);
+  EXPECT_EQ(where->dishOffset, 24.0) << "the dish is still the installation's";
+
+  SimOptions named;
+  named.adapter = 0;
+  named.satellites = {folder + "/Astra.conf", "Hotbird-13.0E"};
+  ASSERT_TRUE(pointingContextFromOptions(named, magnetic, 0, &where, &error)) << error;
+  EXPECT_FALSE(where) << "no site given";
+  named.site = "40.4,-3.7,650";
+  ASSERT_TRUE(pointingContextFromOptions(named, magnetic, 0, &where, &error)) << error;
+  ASSERT_TRUE(where);
+  EXPECT_FALSE(where->dishOffset);
+  EXPECT_FALSE(where->declination.known) << "1970 is outside the model's years";
 }
