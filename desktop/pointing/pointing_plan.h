@@ -1,8 +1,8 @@
 #pragma once
 // Where to point the dish at each satellite from one site: the look angles, the magnetic
 // azimuth where the declination is known, and the mounting elevation of an offset dish. As a
-// table for a person and as JSON; the JSON object of one satellite is the "pointing" object
-// that the panel's snapshot and the page carry too.
+// table for a person and as JSON (one satellite's object has the fields and names of the page's
+// "pointing"), and as the panel's lines.
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -88,6 +88,7 @@ struct PointingLine {
 };
 std::vector<PointingLine> pointingLines(const SatellitePointing& pointing,
                                         const std::optional<DishDirection>& dish);
+
 // {"site": {"latitude", "longitude", "height"}, "declination": {"value": 5.11 or null,
 //  "source": "WMM2025, 2026-12-13"}, "dishOffset": 26 or null,
 //  "skewSign": "clockwise seen from behind the dish is positive", "satellites": [...]}.
