@@ -7,6 +7,7 @@
 
 #include "dump/host_windows.h"
 #include "input/shown_text.h"
+#include "page_pointing.h"
 #include "panel_content.h"
 
 namespace {
@@ -104,6 +105,7 @@ void WebServing::publish(const Reading& reading, const SignalPoint& point, const
   if (!room.reportsDb())
     s.snrUnit = "relative";
   s.hasDishError = receiver.hasDishError;
+  s.pointing = pagePointing(session.pointingNow());
   board.publish(std::move(s), point, row);
 }
 
