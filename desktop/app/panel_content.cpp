@@ -56,6 +56,10 @@ PanelView composePanel(const DesktopReceiver& receiver, const PanelCommon& commo
     view.rows.push_back({"Tone", toneText(receiver.hasAudioDevice(), common.finder,
                                           common.audioOpen, common.lastReading)});
   view.rows.push_back({"Peak", peakText(*common.peak, shownSnrUnit(receiver))});
+  if (common.pointing) {
+    for (PointingLine& line : pointingLines(common.pointing->pointing, common.pointing->dish))
+      view.rows.push_back({std::move(line.label), std::move(line.value)});
+  }
   view.rows.insert(view.rows.end(), own.notes.begin(), own.notes.end());
   if (!common.notice.empty())
     view.rows.push_back({"Keys", common.notice});

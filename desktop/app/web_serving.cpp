@@ -8,6 +8,7 @@
 #include "carrier_state.h"
 #include "dump/host_windows.h"
 #include "input/shown_text.h"
+#include "page_pointing.h"
 #include "panel_content.h"
 
 namespace {
@@ -107,6 +108,7 @@ void WebServing::publish(const Reading& reading, const SignalPoint& point, const
   if (const std::optional<uint32_t> status = room.carrierStatus())
     s.carrier = (*status & carrierstate::kCarrier) ? BoxState::ticked : BoxState::unticked;
   s.hasDishError = receiver.hasDishError;
+  s.pointing = pagePointing(session.pointingNow());
   board.publish(std::move(s), point, row);
 }
 

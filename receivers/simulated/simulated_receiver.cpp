@@ -112,6 +112,13 @@ bool SimulatedReceiver::hasDishModel() const {
   return mode() != FinderMode::none;
 }
 
+std::optional<int> SimulatedReceiver::aimedOrbitalPosition() const {
+  // A terrestrial antenna points at a transmitter, not at the geostationary arc.
+  if (mode() != FinderMode::satellite)
+    return std::nullopt;
+  return description.signal.aimedPosition;
+}
+
 bool SimulatedReceiver::canMoveDish() const {
   return mode() != FinderMode::none;
 }

@@ -176,6 +176,35 @@ bool readTerrestrial(const FileContext& context, JsonFields entry, TerrestrialCh
   return !entry.has("name") || entry.text("name", &terr->name);
 }
 
+bool readSite(JsonFields& top, std::optional<Site>* site) {
+  JsonFields fields = top;
+  Site read;
+  if (!top.object("site", &fields) || !fields.expectObject({"latitude", "longitude", "height"}) ||
+      !fields.number("latitude", &read.latitude) || !fields.number("longitude", &read.longitude) ||
+      (fields.has("height") && !fields.number("height", &read.height))) {
+    return false;
+  }
+  std::string problem;
+  if (!checkSite(read, &problem))
+    return fields.fail(problem);
+  *site = read;
+  return true;
+}
+
+bool readDish(JsonFields& top, std::optional<double>* offset) {
+  JsonFields fields = top;
+  double degrees = 0;
+  if (!top.object("dish", &fields) || !fields.expectObject({"offset"}) ||
+      !fields.number("offset", &degrees)) {
+    return false;
+  }
+  std::string problem;
+  if (!checkDishOffset(degrees, &problem))
+    return fields.member("offset").fail(problem);
+  *offset = degrees;
+  return true;
+}
+
 bool installationFromOptions(const PcSetup& setup, Installation* installation, std::string* error) {
   Installation result;
   LnbType lnb;
@@ -298,7 +327,8 @@ bool parseInstallation(const std::string& text, const std::string& source,
   JsonFields top(document, "", &problem);
   std::string defaultLnb = kCommonLnb;
   std::string description;
-  bool ok = top.expectObject({"description", "lnb", "satellites", "terrestrial", "playing"}) &&
+  bool ok = top.expectObject(
+                {"description", "lnb", "satellites", "terrestrial", "playing", "site", "dish"}) &&
             (!top.has("description") || top.text("description", &description)) &&
             (!top.has("lnb") || top.text("lnb", &defaultLnb));
   if (ok && top.has("lnb")) {
@@ -336,6 +366,10 @@ bool parseInstallation(const std::string& text, const std::string& source,
     ok = top.text("playing", &result.playing);
     result.playingOrigin = context.origin(top.member("playing"));
   }
+  if (ok && top.has("site"))
+    ok = readSite(top, &result.site);
+  if (ok && top.has("dish"))
+    ok = readDish(top, &result.dishOffset);
   if (!ok) {
     if (!problem.failed)
       problem = JsonProblem{true, "", "invalid installation"};

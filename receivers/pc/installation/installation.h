@@ -13,17 +13,23 @@
 //        "diseqc": 1}
 //     ],
 //     "terrestrial": {"region": "de-Berlin"},             optional; or {"channels": "file"}
-//     "playing": "11836H"                                 optional
+//     "playing": "11836H",                                optional
+//     "site": {"latitude": 52.52, "longitude": 13.405, "height": 34},   optional
+//     "dish": {"offset": 26.5}                            optional
 //   }
 // A satellite has a scan "table" (its position is in the name) or a DVBv5 "channels" file
 // with a "position"; "diseqc" is A-D, 0-3, "none" or null. Channel files are found relative to
-// the installation file.
+// the installation file. The "site" is where the dish stands (WGS84 degrees, north and east
+// positive; "height" in metres, optional, 0 by default) and the "dish" "offset" its offset
+// angle in degrees: what --pointing needs.
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "lnb_type.h"
 #include "pc_setup.h"
+#include "site.h"
 
 struct SatelliteChoice {
   // Where it was described: "FILE:LINE" of its entry, or "" for the options. Messages about
@@ -47,6 +53,8 @@ struct Installation {
   std::vector<TerrestrialChoice> terrestrial;  // none or one
   std::string playing;
   std::string playingOrigin;
+  std::optional<Site> site;
+  std::optional<double> dishOffset;  // degrees, 0 to below 90
 };
 
 // The installation from the setup: its file when it names one (the options then may add only
