@@ -19,7 +19,7 @@
 #include "host/eskin.h"
 #include "host/receiver.h"
 #include "oss_audio_model.h"
-#include "panel_view.h"
+#include "receiver_panel.h"
 #include "seam/device_seam.h"
 
 // The finder's mode, as it chooses it from the frontend's type (0 satellite, 2 terrestrial;
@@ -45,31 +45,6 @@ struct ReceiverTruth {
   bool locked = false;
   double azimuthDeg = std::nan("");    // the dish's pointing error, east positive
   double elevationDeg = std::nan("");  // up positive
-};
-
-// The SNR axis of the panel's strip chart.
-struct ChartAxis {
-  double dbMin = 0;
-  double dbMax = 15;
-  double lockThresholdDb = std::nan("");  // NaN: no line
-  bool shownInPercent = false;            // the finder shows its SNR in percent (terrestrial)
-  bool hasPitchLane = false;              // the finder has a tone
-};
-
-// What the receiver's part of the panel says. The program adds what reads the same on every
-// receiver (the carrier, the tone, the peak hold, the key legend, the chart's points).
-struct ReceiverPanel {
-  std::string title;  // "Satellite receiver · STV0299B", "Satellite card · adapter 0/0 (pci)"
-  // The receiver's own rows, first in the panel. With FinderMode::none they are all it shows.
-  std::vector<PanelRow> rows;
-  // The carrier's line as the receiver knows it ("locked", "no lock (needs 6.0 dB)"); nullopt:
-  // the program says it from the finder's own lock box.
-  std::optional<std::string> carrier;
-  // Rows after the program's, before the key notice ("Note": what is wrong).
-  std::vector<PanelRow> notes;
-  ChartAxis chart;
-  // Where the dish points, drawn beside the chart; nullopt: the receiver does not know.
-  std::optional<PointingView> pointing;
 };
 
 class DesktopReceiver {
@@ -117,6 +92,18 @@ class DesktopReceiver {
   // name apart from the panel's title.
   virtual std::string hardwareText() const { return ""; }
   virtual std::string readingPathText() const { return ""; }
+  // The carrier's state now in the kernel's frontend status bits (carrier_state.h: signal,
+  // carrier, inner code, sync, lock), as FE_READ_STATUS gives them on a card, on every path to
+  // its readings, and as a model has them. The panel and the page say the carrier's state from
+  // this alone, so that a chip's carrier bit is never called lock. nullopt (the default) where
+  // the receiver cannot tell, or not yet.
+  virtual std::optional<uint32_t> carrierStatus() const { return std::nullopt; }
+  // The carrier's frequency as the receiver's own hardware reads it back, in MHz: on a card the
+  // frontend's DTV_FREQUENCY read-back (where its demodulator found the carrier) with the LNB's
+  // oscillator put back. The finder works its received frequency out from the chip's offset
+  // register by its own arithmetic; this is the card's figure beside it. NaN (the default)
+  // where the hardware reads back nothing of its own, or nothing yet.
+  virtual double cardFrequencyMHz() const { return std::nan(""); }
   // Whether the receiver has an audio device for the tone. Default true.
   virtual bool hasAudioDevice() const { return true; }
   // Whether it knows the SNR without the reading noise and its lock: then truth() says so at

@@ -308,17 +308,21 @@ TEST(PcDevicesArithmetic, SymbolRateAsTheFinderShowsIt) {
   }
 }
 
-TEST(PcDevicesArithmetic, OffsetMakesTheReceivedFrequencyTheReadBack) {
+TEST(PcDevicesArithmetic, OffsetHasTheSignOfTheChipsDerotator) {
+  // The STV0299's driver adds the derotator to the requested frequency (get_frontend): the
+  // emulated register holds the read-back less the request, as the real chip would for that
+  // carrier. The finder subtracts it, on the real chip and here alike, so its received
+  // frequency lies the offset beyond the request on the other side; the panel shows the card's.
   struct Case {
     uint32_t requested;  // 0: the host did not say
     uint32_t readBack;
     int16_t offset;
-    double receivedMHz;  // with the low-band oscillator, 9750 MHz
+    double receivedMHz;  // as the finder works it out, with the low-band oscillator, 9750 MHz
   };
   const Case cases[] = {
       {1996000, 1996000, 0, 11746.0},
-      {1996000, 1993000, 2234, 11743.0},
-      {1996000, 1999125, -2327, 11749.125},
+      {1996000, 1993000, -2234, 11749.0},  // the carrier 3 MHz below the request
+      {1996000, 1999125, 2327, 11742.875},
       {0, 1993000, 0, 11743.0},
       {1996000, 0, 0, 11746.0},
   };
@@ -331,7 +335,7 @@ TEST(PcDevicesArithmetic, OffsetMakesTheReceivedFrequencyTheReadBack) {
     EXPECT_EQ(receivedMHz(9750000, reported, offset, emulatedChip().offsetClockKHz), c.receivedMHz);
   }
   // The offset text agrees: the finder's one factor is the STV0299B's clock.
-  EXPECT_NEAR(offsetMHz(offsetRegister(1996000, 1993000)), 3.0, 0.0014);
+  EXPECT_NEAR(offsetMHz(offsetRegister(1996000, 1993000)), -3.0, 0.0014);
 }
 
 TEST(PcDevicesArithmetic, PolarisationFromTheLnbVoltage) {

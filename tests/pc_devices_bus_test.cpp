@@ -111,9 +111,34 @@ TEST_F(PcBusTest, TheFindersTransfersReachTheChipAndThePolarisationIsTheSeams) {
   EXPECT_EQ(card.busOpenFlags, std::vector<int>{O_RDWR | O_NONBLOCK | O_CLOEXEC});
   EXPECT_EQ(card.openBusDescriptors(), 1);
   EXPECT_EQ(pc->openDescriptors(), 0);
-  // The chip's registers come from the chip, not from the statistics.
-  EXPECT_EQ(card.statusReads, 0);
+  // The chip's registers come from the chip, not from the statistics: the kernel is asked only
+  // for the carrier's state, once per refresh with the frequency, for the panel's words.
+  EXPECT_EQ(card.statisticsReads, 0);
+  EXPECT_EQ(card.statusReads, 2);
   EXPECT_EQ(pc->trouble(), "");
+}
+
+TEST_F(PcBusTest, TheKernelsStatusAndTheReadBackAreTheCardsWhateverTheChipShows) {
+  // The chip's carrier bit ticks the finder's Lock box, but the kernel (FE_READ_STATUS) says
+  // the inner code and sync are not there: the carrier's state is the kernel's.
+  use(busConfig(DemodChip::STV0299B));
+  identifySatelliteDemodulator(*w);
+  EXPECT_FALSE(pc->carrierStatus()) << "nothing asked yet";
+  EXPECT_EQ(pc->frequencyReadBack(), 0u);
+  card.chip[0x1B] = 0x80;  // the carrier found, no FEC, no sync
+  card.status = FE_HAS_SIGNAL | FE_HAS_CARRIER;
+  card.frequency = 1994500;
+  requestedKHz = 1996000;
+  refresh();
+  EXPECT_TRUE(w->lockBox->isChecked());
+  ASSERT_TRUE(pc->carrierStatus());
+  EXPECT_EQ(*pc->carrierStatus(), static_cast<uint32_t>(FE_HAS_SIGNAL | FE_HAS_CARRIER));
+  EXPECT_EQ(pc->frequencyReadBack(), 1994500u);
+  // A frontend that stops answering tells nothing, rather than its last state.
+  card.frontendError = EIO;
+  refresh();
+  EXPECT_FALSE(pc->carrierStatus());
+  EXPECT_EQ(pc->frequencyReadBack(), 0u);
 }
 
 TEST_F(PcBusTest, OtherAddressesStayOffTheCardsBus) {

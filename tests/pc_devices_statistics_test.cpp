@@ -156,9 +156,11 @@ TEST_F(PcStatisticsTest, FrequencyOffsetAndPolarisation) {
       {0, 0, 1996000, " 11746.000 MHz/V", " 0.000 MHz"},
       {18, 0, 1993000, " 11743.000 MHz/H", " 0.000 MHz"},
       {18, 1996000, 1996000, " 11746.000 MHz/H", " 0.000 MHz"},
-      // A driver that measures the carrier: the offset is its distance from the request.
-      {18, 1996000, 1993000, " 11743.000 MHz/H", " 3.000 MHz"},
-      {13, 1996000, 1999125, " 11749.125 MHz/V", "-3.125 MHz"},
+      // A driver that measures the carrier: the offset is its distance from the request, with
+      // the sign the real chip's derotator has (the carrier less the request), and the finder
+      // works its frequency out from it as it does on the real chip.
+      {18, 1996000, 1993000, " 11749.000 MHz/H", "-3.000 MHz"},
+      {13, 1996000, 1999125, " 11742.875 MHz/V", " 3.125 MHz"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.frequency);
@@ -169,6 +171,32 @@ TEST_F(PcStatisticsTest, FrequencyOffsetAndPolarisation) {
     EXPECT_EQ(text(w->freqNum), c.frequency);
     EXPECT_EQ(text(w->offsetNum), c.offset);
   }
+}
+
+TEST_F(PcStatisticsTest, TheCarriersStateAndFrequencyAreTheCardsAsItReadsThemBack) {
+  struct Case {
+    uint32_t status;
+    bool lockBox;  // the finder's Lock box follows FE_HAS_LOCK here
+  };
+  const Case cases[] = {
+      {0, false},
+      {FE_HAS_SIGNAL | FE_HAS_CARRIER, false},
+      {FE_HAS_SIGNAL | FE_HAS_CARRIER | FE_HAS_VITERBI | FE_HAS_SYNC | FE_HAS_LOCK, true},
+  };
+  requestedKHz = 1996000;
+  card.frequency = 1994500;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    card.status = c.status;
+    refresh();
+    EXPECT_EQ(w->lockBox->isChecked() != 0, c.lockBox);
+    ASSERT_TRUE(pc->carrierStatus());
+    EXPECT_EQ(*pc->carrierStatus(), c.status);
+    EXPECT_EQ(pc->frequencyReadBack(), 1994500u);
+  }
+  card.unplug();
+  refresh();
+  EXPECT_FALSE(pc->carrierStatus()) << "a card that is gone tells nothing";
 }
 
 TEST_F(PcStatisticsTest, AgcAndSymbolRate) {

@@ -84,6 +84,30 @@ TEST(LnbBand, LowHighAndCBand) {
   }
 }
 
+TEST(LnbBand, ACardsReadBackIsTheCarrierThroughTheTunedBandsOscillator) {
+  struct Case {
+    const char* lnb;
+    unsigned tuned;     // kHz
+    unsigned readBack;  // the card's DTV_FREQUENCY, kHz
+    unsigned carrier;   // kHz
+  };
+  const Case cases[] = {
+      // The carrier 1.5 MHz below 12187.5 MHz (high band): the read-back less 1.5 MHz.
+      {"UNIVERSAL", 12187500, 1586000, 12186000},
+      {"UNIVERSAL", 12187500, 1587500, 12187500},
+      {"UNIVERSAL", 10744000, 993000, 10743000},  // low band
+      // Above the signal the band turns over: a lower read-back is a higher carrier.
+      {"C-BAND", 3803000, 1345500, 3804500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lnb) + " " + std::to_string(c.tuned));
+    LnbType lnb;
+    std::string error;
+    ASSERT_TRUE(findLnbType(c.lnb, &lnb, &error)) << error;
+    EXPECT_EQ(radioFrequencyKHz(lnb, c.tuned, c.readBack), c.carrier);
+  }
+}
+
 struct CommandCase {
   int port;
   bool horizontal;

@@ -363,7 +363,9 @@ TEST_F(ReceiverTest, AsTheProgramsReceiverACardAnswersFromWhatItReports) {
     EXPECT_EQ(panel.rows[0].label, "Card");
     EXPECT_EQ(panel.rows[1].label, "Path");
     EXPECT_EQ(panel.rows[1].value, c.path);
-    EXPECT_FALSE(panel.carrier) << "the program says the carrier from the finder's lock box";
+    // Nothing read from the frontend yet: no status and no frequency to tell.
+    EXPECT_FALSE(r->carrierStatus());
+    EXPECT_TRUE(std::isnan(r->cardFrequencyMHz()));
     EXPECT_FALSE(panel.pointing);
     r.reset();
     host.uninstall();

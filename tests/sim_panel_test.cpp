@@ -120,10 +120,12 @@ TEST(SimPanel, SatelliteReceiverShowsTheDishLockToneChartAndTheOtherSatellites) 
   EXPECT_EQ(view.title, "Satellite receiver \xC2\xB7 STV0299B");
   EXPECT_EQ(labels(view),
             (std::vector<std::string>{"Tuned", "Dish", "Signal", "Carrier", "Tone", "Peak"}));
-  EXPECT_EQ(rowNamed(view, "Tuned")->value, "11836 MHz H  27500 kSym  19.2E");
+  // The symbol rate in the finder's own form, as its sym_num shows it beside the panel.
+  EXPECT_EQ(rowNamed(view, "Tuned")->value, "11836 MHz H  27.500 kSym  19.2E");
   // The built-in dish starts 3 degrees east and 1 up: far off, no lock, nothing to hear.
   EXPECT_EQ(rowNamed(view, "Dish")->value, "az +3.00\xC2\xB0  el +1.00\xC2\xB0  3.16\xC2\xB0 off");
-  EXPECT_EQ(rowNamed(view, "Carrier")->value, "no lock (needs 3.0 dB)");
+  EXPECT_EQ(rowNamed(view, "Carrier")->value, "no signal");
+  EXPECT_EQ(rowNamed(view, "Signal")->value, "loss 25.0 dB, true SNR -13.0 dB, locks at 3.0 dB");
   EXPECT_EQ(rowNamed(view, "Tone")->value, "off (tick Sound)");
   const std::string keys = legendText(view);
   for (const char* needed : {"W A S D", "Sound", "lists", "F2 g", "Esc", "Enter", "P "})
@@ -193,7 +195,46 @@ TEST(SimPanel, ToneRowGivesThePitchThatPlays) {
   const std::string tone = rowNamed(view, "Tone")->value;
   // About 12 dB: a step near 120, 1406 Hz.
   EXPECT_NE(tone.find(" Hz (step 1"), std::string::npos) << tone;
-  EXPECT_EQ(rowNamed(view, "Carrier")->value, "locked");
+  EXPECT_EQ(rowNamed(view, "Carrier")->value, "signal, carrier, inner code, sync, lock");
+}
+
+TEST(SimPanel, CarrierSaysTheKernelsStatusWordsAsTheFinderShowsThem) {
+  // Without the reading noise, at SNRs about the 3 dB the built-in receiver locks at: the
+  // carrier with lock alone, the inner code and sync half a dB above it. The finder's Lock, FEC
+  // and Sync boxes follow the chip's carrier, inner code and sync bits: the words must agree.
+  struct Case {
+    double azimuthDeg;  // a pointing loss of 12 * (az / 2)^2 dB off the peak of 12 dB
+    const char* carrier;
+  };
+  const Case cases[] = {
+      {0.0, "signal, carrier, inner code, sync, lock"},  // 12 dB
+      {1.7127, "signal, carrier; no lock"},              // 3.2 dB
+      {1.8257, "signal; no lock"},                       // 2.0 dB
+      {3.0, "no signal"},                                // -13 dB
+  };
+  for (const Case& c : cases) {
+    Profile profile = profileNamed("");
+    profile.signal.jitterDb = 0;
+    std::string carrier;
+    bool lockBox = false, fecBox = false, syncBox = false;
+    panelAfter(profile, 0, [&](FinderSession& s) {
+      s.receiver().setPointingError(c.azimuthDeg, 0);
+      s.loop().advance(1000);
+      carrier = rowNamed(s.panel(), "Carrier")->value;
+      auto ticked = [&s](const char* name) {
+        auto* box = dynamic_cast<eCheckbox*>(s.findWidget(name));
+        EXPECT_NE(box, nullptr) << name;
+        return box && box->isChecked();
+      };
+      lockBox = ticked("lock");
+      fecBox = ticked("fec");
+      syncBox = ticked("sync");
+    });
+    EXPECT_EQ(carrier, c.carrier) << c.azimuthDeg;
+    EXPECT_EQ(lockBox, carrier.find("carrier") != std::string::npos) << c.azimuthDeg;
+    EXPECT_EQ(fecBox, carrier.find("inner code") != std::string::npos) << c.azimuthDeg;
+    EXPECT_EQ(syncBox, carrier.find("sync") != std::string::npos) << c.azimuthDeg;
+  }
 }
 
 TEST(SimPanel, ValueChangesExactlyWhenSomethingShownChanges) {

@@ -377,6 +377,13 @@ TEST(SimReadingsPeak, KeepsTheBestAndWhereTheDishWasUntilReset) {
   peak.reset();
   peak.offer(71, std::nan(""), std::nan(""));
   EXPECT_EQ(peakText(peak, "%"), "best 71%");
+  // A card that reports no dB: its figure is never called dB, with or without a place.
+  peak.reset();
+  peak.offer(7.74, std::nan(""), std::nan(""));
+  EXPECT_EQ(peakText(peak, "relative"), "best 7.7 (relative)");
+  peak.reset();
+  peak.offer(7.74, 0.5, -0.25);
+  EXPECT_EQ(peakText(peak, "relative"), "best 7.7 (relative) at az +0.50, el -0.25");
 }
 
 TEST(SimReadingsHistory, KeepsTheLastMinuteAndTheWholeRunBounded) {

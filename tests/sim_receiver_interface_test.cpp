@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,87 @@ TEST(ReceiverInterface, AReceiverThatAnswersNothingMoreGetsTheDocumentedDefaults
   EXPECT_FALSE(r.unpinRegisters(0x68, 0x24));
   EXPECT_FALSE(r.pinFrontend("snr", 100));
   EXPECT_FALSE(r.setDeviceFault("i2c", "open", true));
+  EXPECT_FALSE(r.carrierStatus());
+  EXPECT_TRUE(std::isnan(r.cardFrequencyMHz()));
+}
+
+// A receiver that tells its carrier's state, its frequency read-back and whether it reports dB.
+class TellingReceiver : public BareReceiver {
+ public:
+  FinderMode finderMode = FinderMode::satellite;
+  bool db = true;
+  std::optional<uint32_t> status;
+  double cardMHz = std::nan("");
+  FinderMode mode() const override { return finderMode; }
+  bool reportsDb() const override { return db; }
+  std::optional<uint32_t> carrierStatus() const override { return status; }
+  double cardFrequencyMHz() const override { return cardMHz; }
+};
+
+TEST(ReceiverInterface, ThePanelSaysTheCarrierTheCardsFrequencyAndTheUnitAsTheReceiverTellsThem) {
+  struct Case {
+    FinderMode mode;
+    bool db;
+    std::optional<uint32_t> status;
+    double cardMHz;
+    const char* carrier;  // nullptr: no such row
+    const char* card;     // the "Card's carrier" row, nullptr: none
+    const char* peak;
+    bool relativeAxis;
+  };
+  const Case cases[] = {
+      {FinderMode::satellite, true, 0x03, 12186.0004, "signal, carrier; no lock", "12186.000 MHz",
+       "best 7.7 dB", false},
+      {FinderMode::satellite, false, 0x1F, std::nan(""), "signal, carrier, inner code, sync, lock",
+       nullptr, "best 7.7 (relative)", true},
+      // Not told: only what the finder's box shows, and never called lock.
+      {FinderMode::satellite, true, std::nullopt, std::nan(""), "the finder's Lock box is ticked",
+       nullptr, "best 7.7 dB", false},
+      // A terrestrial finder shows percent whatever the card's scale: no dB to deny.
+      {FinderMode::terrestrial, false, 0x00, 490.0, "no signal", "490.000 MHz", "best 8%", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.mode) << " " << c.db);
+    TellingReceiver r;
+    r.finderMode = c.mode;
+    r.db = c.db;
+    r.status = c.status;
+    r.cardMHz = c.cardMHz;
+    eWidget finder(nullptr);
+    eCheckbox lock(&finder);
+    lock.setName("lock");
+    lock.setCheck(1);
+    ReadingsHistory history;
+    PeakHold peak;
+    peak.offer(7.74, std::nan(""), std::nan(""));
+    Reading last;
+    last.lock = BoxState::ticked;
+    PanelCommon common;
+    common.finder = &finder;
+    common.history = &history;
+    common.lastReading = &last;
+    common.peak = &peak;
+    const PanelView view = composePanel(r, common);
+    auto row = [&view](const char* label) -> const PanelRow* {
+      for (const PanelRow& shown : view.rows) {
+        if (shown.label == label)
+          return &shown;
+      }
+      return nullptr;
+    };
+    ASSERT_NE(row("Carrier"), nullptr);
+    EXPECT_EQ(row("Carrier")->value, c.carrier);
+    if (c.card) {
+      ASSERT_NE(row("Card's carrier"), nullptr);
+      EXPECT_EQ(row("Card's carrier")->value, c.card);
+    } else {
+      EXPECT_EQ(row("Card's carrier"), nullptr);
+    }
+    ASSERT_NE(row("Peak"), nullptr);
+    EXPECT_EQ(row("Peak")->value, c.peak);
+    ASSERT_TRUE(view.chart);
+    EXPECT_EQ(view.chart->relative, c.relativeAxis);
+  }
 }
 
 struct ProfileCase {

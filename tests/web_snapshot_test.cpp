@@ -224,6 +224,7 @@ FinderSnapshot everyFieldDistinct() {
   s.trouble = "no signal";
   s.hasDishError = true;
   s.carrier = BoxState::unticked;
+  s.cardFrequencyMHz = 12186.0004;
   s.publishedUnixUs = 1234567;
   PagePointing p;
   p.satellite = "19.2E";
@@ -297,6 +298,9 @@ TEST(WebEvents, AReadingCarriesEveryFieldFromItsOwnSource) {
       {"/receiver/card", "ST STV0299 DVB-S, adapter 0/0 (pci)"},
       {"/receiver/path", "statistics in dB"},
       {"/receiver/trouble", "no signal"},
+      // The card's own read-back, typed and apart from the finder's frequency text.
+      {"/cardFrequency",
+       json::parse(R"({"value": 12186.0, "unit": "MHz", "text": "12186.000 MHz"})")},
       {"/dish/azimuth_error_deg", -1.125},
       {"/dish/elevation_error_deg", 0.375},
       {"/dish/true_snr_db", 9.5},
@@ -332,6 +336,7 @@ TEST(WebEvents, AReadingCarriesEveryFieldFromItsOwnSource) {
   t.card.clear();
   t.path.clear();
   t.trouble.clear();
+  t.cardFrequencyMHz = std::nan("");
   t.hasDishError = false;
   t.hasPeak = false;
   t.pointing.reset();
@@ -343,6 +348,7 @@ TEST(WebEvents, AReadingCarriesEveryFieldFromItsOwnSource) {
   EXPECT_TRUE(n["dish"].is_null());
   EXPECT_TRUE(n["peak"]["snr"].is_null());
   EXPECT_TRUE(n["receiver"]["card"].is_null());
+  EXPECT_TRUE(n["cardFrequency"].is_null());
   EXPECT_TRUE(n["receiver"]["trouble"].is_null());
   EXPECT_TRUE(n["bars"]["ber"].is_null()) << "a bar the finder lacks";
   EXPECT_TRUE(n["bars"]["agc"]["colour"].is_null()) << "the skin's default fill";

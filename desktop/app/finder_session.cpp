@@ -189,6 +189,7 @@ Image FinderSession::window(int width, int height) {
 bool FinderSession::writePlot(const std::string& path, std::string* error) {
   PlotOptions options;
   options.shownInPercent = room->mode() == FinderMode::terrestrial;
+  options.relative = shownSnrUnit(*room) == "relative";
   options.lockThresholdDb = room->lockThresholdDb();
   options.hasTruth = room->knowsTruth();
   std::string reason;

@@ -2,20 +2,24 @@
 
 #include <cmath>
 
+#include "carrier_state.h"
+#include "estring.h"
 #include "panel_layout.h"
 #include "panel_parts.h"
 #include "readings/finder_readout.h"
 
 namespace {
-// The carrier as the finder's own lock box shows it, for a receiver that knows nothing more.
+// For a receiver that does not tell the carrier's state: only what the finder's Lock box
+// shows, named as that, since the box follows a chip's carrier bit on some paths and the
+// kernel's lock on others.
 std::string shownCarrier(const Reading* last) {
   if (!last)
     return "waiting for the first reading";
   switch (last->lock) {
     case BoxState::ticked:
-      return last->sync == BoxState::ticked ? "locked, in sync" : "locked";
+      return "the finder's Lock box is ticked";
     case BoxState::unticked:
-      return "no lock";
+      return "the finder's Lock box is clear";
     case BoxState::absent:
       break;
   }
@@ -23,8 +27,15 @@ std::string shownCarrier(const Reading* last) {
 }
 }  // namespace
 
-std::string shownSnrUnit(FinderMode mode) {
-  return mode == FinderMode::terrestrial ? "%" : "dB";
+std::string carrierText(const DesktopReceiver& receiver, const Reading* last) {
+  const std::optional<uint32_t> status = receiver.carrierStatus();
+  return status ? carrierstate::text(*status) : shownCarrier(last);
+}
+
+std::string shownSnrUnit(const DesktopReceiver& receiver) {
+  if (receiver.mode() == FinderMode::terrestrial)
+    return "%";
+  return receiver.reportsDb() ? "dB" : "relative";
 }
 
 PanelView composePanel(const DesktopReceiver& receiver, const PanelCommon& common) {
@@ -36,12 +47,15 @@ PanelView composePanel(const DesktopReceiver& receiver, const PanelCommon& commo
   view.rows = std::move(own.rows);
   if (mode == FinderMode::none)
     return view;
+  // Labelled as the card's: the finder's own frequency is worked out by its arithmetic.
+  if (const double cardMHz = receiver.cardFrequencyMHz(); std::isfinite(cardMHz))
+    view.rows.push_back({"Card's carrier", eString::sprintf("%.3f MHz", cardMHz)});
   if (common.finder && common.finder->search("lock"))
-    view.rows.push_back({"Carrier", own.carrier ? *own.carrier : shownCarrier(common.lastReading)});
+    view.rows.push_back({"Carrier", carrierText(receiver, common.lastReading)});
   if (mode == FinderMode::satellite)
     view.rows.push_back({"Tone", toneText(receiver.hasAudioDevice(), common.finder,
                                           common.audioOpen, common.lastReading)});
-  view.rows.push_back({"Peak", peakText(*common.peak, shownSnrUnit(mode))});
+  view.rows.push_back({"Peak", peakText(*common.peak, shownSnrUnit(receiver))});
   if (common.pointing) {
     for (PointingLine& line : pointingLines(common.pointing->pointing, common.pointing->dish))
       view.rows.push_back({std::move(line.label), std::move(line.value)});
@@ -51,6 +65,7 @@ PanelView composePanel(const DesktopReceiver& receiver, const PanelCommon& commo
     view.rows.push_back({"Keys", common.notice});
   view.chart = recentChart(*common.history, own.chart);
   view.chart->hasTruth = receiver.knowsTruth();
+  view.chart->relative = shownSnrUnit(receiver) == "relative";
   if (own.pointing) {
     view.pointing = std::move(own.pointing);
     view.pointing->spanDeg =

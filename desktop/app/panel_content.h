@@ -26,7 +26,14 @@ struct PanelCommon {
   std::optional<PointingNow> pointing;
 };
 
-// The unit of the SNR the finder shows in `mode`: "%" terrestrial, "dB" otherwise.
-std::string shownSnrUnit(FinderMode mode);
+// The unit of the SNR the finder shows on `receiver`: "%" terrestrial, "relative" where the
+// receiver reports no dB (the finder lays a relative figure over its dB scale), else "dB".
+// Asked anew each time: a card may tell its scale only once it locks.
+std::string shownSnrUnit(const DesktopReceiver& receiver);
+
+// The panel's "Carrier" row: the receiver's status bits in the kernel's words ("signal,
+// carrier; no lock"), or, from a receiver that cannot tell, what the finder's Lock box shows
+// after `last` (nullptr before the first reading).
+std::string carrierText(const DesktopReceiver& receiver, const Reading* last);
 
 PanelView composePanel(const DesktopReceiver& receiver, const PanelCommon& common);

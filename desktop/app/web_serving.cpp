@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "carrier_state.h"
 #include "dump/host_windows.h"
 #include "input/shown_text.h"
 #include "page_pointing.h"
@@ -46,7 +47,7 @@ ServedReceiver servedReceiver(const FinderSession& session) {
   ServedReceiver r;
   r.title = panel.title;
   r.hasDishError = room.hasDishModel();
-  r.snrUnit = shownSnrUnit(room.mode());
+  r.snrUnit = shownSnrUnit(room);
   r.scale.unit = r.snrUnit;
   // A receiver without a chart (the cable one's finder shows only a message) keeps the default.
   if (panel.chart) {
@@ -95,15 +96,17 @@ void WebServing::publish(const Reading& reading, const SignalPoint& point, const
   s.peakSnr = peak.snr();
   s.peakAzimuthDeg = peak.azimuthDeg();
   s.peakElevationDeg = peak.elevationDeg();
-  s.peakText = peakText(peak, receiver.snrUnit);
-  s.snrUnit = receiver.snrUnit;
+  // A card may tell only once it locks that its SNR is no dB figure.
+  s.snrUnit = shownSnrUnit(session.receiver());
+  s.peakText = peakText(peak, s.snrUnit);
   s.receiver = receiver.title;
   const DesktopReceiver& room = session.receiver();
   s.card = room.hardwareText();
   s.path = room.readingPathText();
   s.trouble = room.trouble();
-  if (!room.reportsDb())
-    s.snrUnit = "relative";
+  s.cardFrequencyMHz = room.cardFrequencyMHz();
+  if (const std::optional<uint32_t> status = room.carrierStatus())
+    s.carrier = (*status & carrierstate::kCarrier) ? BoxState::ticked : BoxState::unticked;
   s.hasDishError = receiver.hasDishError;
   s.pointing = pagePointing(session.pointingNow());
   board.publish(std::move(s), point, row);

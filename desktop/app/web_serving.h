@@ -17,9 +17,9 @@
 
 // What the page says the finder runs on, and how its chart is scaled.
 struct ServedReceiver {
-  std::string title;          // the panel's: "Satellite receiver · STV0299B"
-  bool hasDishError = false;  // the simulated receiver knows where its dish points
-  std::string snrUnit = "dB";
+  std::string title;           // the panel's: "Satellite receiver · STV0299B"
+  bool hasDishError = false;   // the simulated receiver knows where its dish points
+  std::string snrUnit = "dB";  // at the start, for the chart; each reading's is asked anew
   ChartScale scale;
 };
 // The receiver of `session` as the desktop panel describes it. A real card's name, reading path

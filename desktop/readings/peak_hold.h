@@ -30,7 +30,7 @@ class PeakHold {
   double elevation = 0;
 };
 
-// "best 11.8 dB at az +0.12, el -0.04" (`unit` "dB"), "best 63% at ..." (`unit` "%"), without
-// the place where it is not known (NaN: a real card), or "best: none yet" before the first
-// reading.
+// "best 11.8 dB at az +0.12, el -0.04" (`unit` "dB"), "best 63% at ..." (`unit` "%"), "best
+// 7.7 (relative)" (`unit` "relative": a card that reports no dB), without the place where it
+// is not known (NaN: a real card), or "best: none yet" before the first reading.
 std::string peakText(const PeakHold& peak, const std::string& unit);

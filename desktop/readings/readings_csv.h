@@ -7,7 +7,10 @@
 // snr_sound (the tone's phase step the finder set) and pitch_hz (snr_sound * 11.71875), both
 // empty where the finder has no tone; true_snr_db (the signal model's SNR without the reading
 // noise); azimuth_error_deg and elevation_error_deg (the dish's pointing error). The last three
-// are empty on a real card, which has no model to know them from.
+// are empty on a real card, which has no model to know them from. No column names a unit for
+// a figure that may be relative: snr_num is the finder's text as it showed it (its "dB" is the
+// finder's own, laid over a relative figure on a card that reports no dB, which the program
+// says when it starts), and true_snr_db is only ever the model's dB.
 
 #include <fstream>
 #include <string>

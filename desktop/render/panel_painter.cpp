@@ -130,10 +130,11 @@ void paintChart(cairo_t* cr, const StripChartView& view, const Area& area) {
 
   // Header: what the traces are.
   const double header = area.y + 1.05 * px;
-  double x = std::max(g.plot.x, area.x + 3 + 7 * kMonoAdvanceEm * px);
+  const std::string axis = view.relative ? "SNR relative" : "SNR dB";
+  double x = std::max(g.plot.x, area.x + 3 + (axis.size() + 1) * kMonoAdvanceEm * px);
   double step = 0;
   color(cr, PanelColor::label);
-  textAt(cr, area.x + 3, header, px, 0, "SNR dB");
+  textAt(cr, area.x + 3, header, px, 0, axis);
   keySwatch(cr, x, header, px, PanelColor::shownTrace, view.shownInPercent ? "shown %" : "shown",
             &step);
   x += step;

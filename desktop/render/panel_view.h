@@ -8,14 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "receiver_panel.h"
 #include "signal_point.h"
-
-// One readout line: a short label and its value ("Dish", "az +3.00°  el +1.00°  3.16° off").
-struct PanelRow {
-  std::string label;
-  std::string value;
-  bool operator==(const PanelRow& o) const { return label == o.label && value == o.value; }
-};
 
 // One line of the key legend ("W A S D", "move the dish"). A panel lists them most needed
 // first: where not all fit at a readable size, the last ones are left out.
@@ -35,6 +29,8 @@ struct StripChartView {
   double lockThresholdDb = std::nan("");  // drawn as a dashed line; NaN: none
   // The finder shows its SNR in percent (terrestrial): that trace gets its own 0..100 scale.
   bool shownInPercent = false;
+  // The SNR is a card's relative figure laid over the dB axis: the axis does not say dB.
+  bool relative = false;
   bool hasPitchLane = false;        // the finder has a tone
   bool hasTruth = true;             // the receiver knows the true SNR (the simulated one)
   double pitchMaxHz = 2250;         // the pitch lane's top
@@ -44,36 +40,8 @@ struct StripChartView {
     auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
     return nowMs == o.nowMs && spanMs == o.spanMs && dbMin == o.dbMin && dbMax == o.dbMax &&
            same(lockThresholdDb, o.lockThresholdDb) && shownInPercent == o.shownInPercent &&
-           hasPitchLane == o.hasPitchLane && hasTruth == o.hasTruth && pitchMaxHz == o.pitchMaxHz &&
-           points == o.points;
-  }
-};
-
-// Something in the sky, in degrees from where the dish is meant to point.
-struct PointingMark {
-  double azimuthDeg = 0;    // east positive
-  double elevationDeg = 0;  // up positive
-  std::string label;
-  bool operator==(const PointingMark& o) const {
-    return azimuthDeg == o.azimuthDeg && elevationDeg == o.elevationDeg && label == o.label;
-  }
-};
-
-// The pointing view: the dish's error as a dot on cross-hairs, rings at half the beamwidth
-// (3 dB lost) and at the beamwidth (12 dB lost), and the other satellites where they lie
-// (those beyond the edge are drawn at the edge, pointing the way).
-struct PointingView {
-  double azimuthDeg = 0;  // the dish's pointing error
-  double elevationDeg = 0;
-  double beamwidthDeg = 2;
-  double spanDeg = 5;       // from the centre to the nearest edge
-  std::string centreLabel;  // what the dish is meant to point at ("19.2E"), or empty
-  std::vector<PointingMark> marks;
-
-  bool operator==(const PointingView& o) const {
-    return azimuthDeg == o.azimuthDeg && elevationDeg == o.elevationDeg &&
-           beamwidthDeg == o.beamwidthDeg && spanDeg == o.spanDeg && centreLabel == o.centreLabel &&
-           marks == o.marks;
+           relative == o.relative && hasPitchLane == o.hasPitchLane && hasTruth == o.hasTruth &&
+           pitchMaxHz == o.pitchMaxHz && points == o.points;
   }
 };
 

@@ -208,10 +208,11 @@ Image renderSignalPlot(const std::vector<SignalPoint>& points, const PlotOptions
     }
   }
   cairo_fill(cr);
-  frame(cr, g.snr, r.dbMin, r.dbMax, r.dbMax - r.dbMin > 30 ? 10 : 5, " dB",
-        options.shownInPercent ? "SNR: true (dB) and as the finder showed it (%)"
-                               : "SNR (dB): as the finder showed it, and true",
-        px);
+  const char* caption = options.shownInPercent ? "SNR: true (dB) and as the finder showed it (%)"
+                        : options.relative     ? "SNR (relative, no dB): as the finder showed it"
+                                               : "SNR (dB): as the finder showed it, and true";
+  frame(cr, g.snr, r.dbMin, r.dbMax, r.dbMax - r.dbMin > 30 ? 10 : 5, options.relative ? "" : " dB",
+        caption, px);
   timeAxis(cr, g.snr, r, px);
   auto dbY = [&](double v) { return plotY(g.snr, v, r.dbMin, r.dbMax); };
   if (!std::isnan(options.lockThresholdDb)) {

@@ -15,7 +15,9 @@
 
 struct PlotOptions {
   std::string title = "vevovuvado-desktop: the readings of the run";
-  bool shownInPercent = false;            // the finder showed its SNR in percent (terrestrial)
+  bool shownInPercent = false;  // the finder showed its SNR in percent (terrestrial)
+  // The finder's SNR was a card's relative figure laid over its dB scale: no axis says dB.
+  bool relative = false;
   double lockThresholdDb = std::nan("");  // drawn dashed; NaN: none
   // The receiver knows the true SNR and where the dish points (the simulated one); a real
   // card does not, and its plot says so instead of drawing empty traces.

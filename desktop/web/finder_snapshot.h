@@ -3,6 +3,7 @@
 // reading (the CSV's columns), the colours the finder's own widgets have, the peak hold and
 // what the receiver is. A plain value: the server turns it into JSON on its own threads.
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -82,6 +83,9 @@ struct FinderSnapshot {
   BoxState carrier = BoxState::absent;
   std::optional<PagePointing> pointing;              // once a site is known
   std::optional<PageIdentification> identification;  // once the finder has locked
+  // The carrier's frequency as the card reads it back, in MHz (DesktopReceiver::
+  // cardFrequencyMHz()); NaN where it reads back nothing.
+  double cardFrequencyMHz = std::nan("");
 };
 
 // The strip chart's scale, fixed for the run.

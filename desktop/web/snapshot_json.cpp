@@ -218,6 +218,15 @@ json typedReading(const FinderSnapshot& s, uint64_t sequence) {
   } else {
     j["tone"] = nullptr;
   }
+  // The card's own figure, apart from the finder's frequency text in the reading.
+  if (std::isfinite(s.cardFrequencyMHz)) {
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%.3f MHz", s.cardFrequencyMHz);
+    j["cardFrequency"] = {
+        {"value", rounded(s.cardFrequencyMHz, 3)}, {"unit", "MHz"}, {"text", shown}};
+  } else {
+    j["cardFrequency"] = nullptr;
+  }
   j["receiver"] = {{"title", s.receiver},
                    {"card", text(s.card)},
                    {"path", text(s.path)},

@@ -13,7 +13,8 @@
 
 // One refresh as the page and its clients get it, the same object from GET /readings and in
 // each "reading" event: the sequence number, the times, the SNR as a number with its unit, the
-// boxes as booleans, the frequency, symbol rate and offset as numbers with units, the other
+// boxes as booleans, the frequency, symbol rate and offset as numbers with units, the card's
+// own read-back of the carrier frequency (cardFrequency, null without one), the other
 // figures, the bars, the peak hold, the tone, the receiver, and the dish's error, the pointing
 // and the identification where there are such. The README lists every field.
 nlohmann::ordered_json typedReading(const FinderSnapshot& snapshot, uint64_t sequence);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "carrier_state.h"
+
 namespace signalmath {
 namespace {
 struct CodeRateRow {
@@ -94,6 +96,16 @@ uint8_t statusBits(bool carrierLock, bool fecLock, bool sync, int codeRateIndex)
 uint8_t statusByte(bool locked, double marginDb, int codeRateIndex) {
   const bool synced = locked && marginDb >= kSyncMarginDb;
   return statusBits(locked, synced, synced, codeRateIndex);
+}
+
+uint32_t frontendStatus(bool signal, bool locked, double marginDb) {
+  const bool synced = locked && marginDb >= kSyncMarginDb;
+  uint32_t bits = signal ? carrierstate::kSignal : 0;
+  if (locked)
+    bits |= carrierstate::kCarrier;
+  if (synced)
+    bits |= carrierstate::kInnerCode | carrierstate::kSync | carrierstate::kLock;
+  return bits;
 }
 
 int codeRateIndex(DemodChip chip, int fec) {

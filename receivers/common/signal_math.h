@@ -44,6 +44,11 @@ uint8_t statusBits(bool carrierLock, bool fecLock, bool sync, int codeRateIndex)
 // code-rate index in bits 2..0 with FEC. 0 without lock.
 uint8_t statusByte(bool locked, double marginDb, int codeRateIndex);
 
+// The same state in the kernel's status bits (carrier_state.h), as a driver reads them from
+// that status byte: the carrier with lock, the inner code and sync with the margin above, and
+// lock only with all three; `signal` as the caller finds something above the noise.
+uint32_t frontendStatus(bool signal, bool locked, double marginDb);
+
 // The chip's code-rate index for the host's FEC code of a transponder (0 automatic, taken as
 // 3/4; 1 1/2, 2 2/3, 3 3/4, 4 5/6, 5 7/8; any other code as 3/4).
 int codeRateIndex(DemodChip chip, int fec);

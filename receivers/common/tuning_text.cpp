@@ -13,8 +13,10 @@ std::string transponderText(const eTransponder* tp) {
     return "nothing";
   if (tp->satellite.valid) {
     const auto& s = tp->satellite;
-    return eString::sprintf("%u MHz %c  %u kSym  %s", s.frequency / 1000,
-                            s.polarisation == 0 ? 'H' : 'V', s.symbol_rate / 1000,
+    // The symbol rate in the finder's own form beside it ("27.500 kSym" for 27 500 000
+    // symbols a second), so one transponder never reads two ways on one screen.
+    return eString::sprintf("%u MHz %c  %.3f kSym  %s", s.frequency / 1000,
+                            s.polarisation == 0 ? 'H' : 'V', s.symbol_rate / 1e6,
                             orbitalPositionName(s.orbital_position).c_str());
   }
   if (tp->terrestrial.valid)

@@ -7,5 +7,6 @@
 
 // "19.2E", "30.0W", "0.0E", from tenths of a degree east (west negative).
 std::string orbitalPositionName(int position);
-// "11836 MHz H  27500 kSym  19.2E", "474.000 MHz", "nothing" for nullptr.
+// "11836 MHz H  27.500 kSym  19.2E" (the symbol rate as the finder writes it), "474.000 MHz",
+// "nothing" for nullptr.
 std::string transponderText(const eTransponder* tp);

@@ -1,8 +1,21 @@
 #include "card_receiver.h"
 
+// <linux/dvb/frontend.h> uses the ioctl macros without including their header.
+#include <sys/ioctl.h>
+
+#include <linux/dvb/frontend.h>
+
+#include <cmath>
+
+#include "carrier_state.h"
 #include "demod_registers.h"
 #include "statistics_registers.h"
 #include "tuning_text.h"
+
+// The panel's words are the kernel's bits, by the same numbers.
+static_assert(carrierstate::kSignal == FE_HAS_SIGNAL && carrierstate::kCarrier == FE_HAS_CARRIER &&
+              carrierstate::kInnerCode == FE_HAS_VITERBI && carrierstate::kSync == FE_HAS_SYNC &&
+              carrierstate::kLock == FE_HAS_LOCK);
 
 namespace {
 const char* title(FinderMode mode) {
@@ -64,6 +77,22 @@ std::string CardReceiver::notice() const {
                       : "laid over " + cardmath::scaleText(demodregisters::kFullScaleSnrDb));
 }
 
+std::optional<uint32_t> CardReceiver::carrierStatus() const {
+  if (mode() == FinderMode::none)
+    return std::nullopt;
+  return pc->carrierStatus();
+}
+
+double CardReceiver::cardFrequencyMHz() const {
+  if (mode() == FinderMode::none)
+    return std::nan("");
+  return pc->cardFrequencyMHz(tunedNow());
+}
+
+const eTransponder* CardReceiver::tunedNow() const {
+  return host.lastTuned() ? host.lastTuned() : tunedAtStart;
+}
+
 ReceiverPanel CardReceiver::panel() const {
   ReceiverPanel view;
   const FinderMode finderMode = mode();
@@ -74,7 +103,7 @@ ReceiverPanel CardReceiver::panel() const {
     return view;
   }
   view.rows.push_back({"Path", pc->pathText()});
-  const eTransponder* tuned = host.lastTuned() ? host.lastTuned() : tunedAtStart;
+  const eTransponder* tuned = tunedNow();
   if (finderMode == FinderMode::satellite) {
     const std::string lnb =
         tuned && tuned->satellite.valid ? pc->lnbText(tuned->satellite.orbital_position) : "";

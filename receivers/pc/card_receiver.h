@@ -29,6 +29,10 @@ class CardReceiver : public DesktopReceiver {
   OpenDescriptors openDescriptors() const override;
 
   bool reportsDb() const override { return !pc->reportsNoDb(); }
+  // FE_READ_STATUS on every path.
+  std::optional<uint32_t> carrierStatus() const override;
+  // The frontend's DTV_FREQUENCY read-back through the tuned transponder's LNB.
+  double cardFrequencyMHz() const override;
   std::string notice() const override;
   std::string trouble() const override { return pc->trouble(); }
   std::string hardwareText() const override;
@@ -39,6 +43,9 @@ class CardReceiver : public DesktopReceiver {
  private:
   std::unique_ptr<PcReceiver> pc;
   StandInReceiver& host;
+  // What the finder tuned last, or what start() did before it tuned anything; nullptr.
+  const eTransponder* tunedNow() const;
+
   // What start() tuned the card to, until the finder tunes anything itself.
   const eTransponder* tunedAtStart = nullptr;
 };

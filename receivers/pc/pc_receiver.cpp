@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 #include "demod_registers.h"
@@ -231,6 +232,22 @@ std::string PcReceiver::trouble() const {
   if (line.empty() && eApp && eApp->nowMs() < backNoteUntilMs)
     line = "the card is back: reopened and tuned again";
   return line;
+}
+
+std::optional<uint32_t> PcReceiver::carrierStatus() const {
+  return devices->carrierStatus();
+}
+
+double PcReceiver::cardFrequencyMHz(const eTransponder* tuned) const {
+  const uint32_t readBack = devices->frequencyReadBack();
+  if (!tuned || readBack == 0)
+    return std::nan("");
+  if (frontendFacts.abilities.type != 0)
+    return readBack / 1e6;  // Hz
+  const SatelliteFeed* feed = described.plan.feedFor(*tuned);
+  if (!feed || !tuned->satellite.valid)
+    return std::nan("");
+  return radioFrequencyKHz(feed->lnb, tuned->satellite.frequency, readBack) / 1e3;
 }
 
 int PcReceiver::openDescriptors() const {

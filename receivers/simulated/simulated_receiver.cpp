@@ -24,14 +24,6 @@ std::string title(const Profile& p) {
                              : eString::sprintf("Receiver of type %d", p.frontendType);
 }
 
-std::string carrier(const Profile& p, const SignalModel::Report& r) {
-  if (r.tuning)
-    return "tuning";
-  if (r.locked)
-    return "locked";
-  return eString::sprintf("no lock (needs %.1f dB)", p.signal.lockThresholdDb);
-}
-
 ChartAxis chartScale(const Profile& p) {
   ChartAxis scale;
   scale.dbMin = std::floor(std::min(0.0, p.signal.lockThresholdDb - 3) / 5) * 5;
@@ -141,6 +133,12 @@ ReceiverTruth SimulatedReceiver::truth() const {
   return t;
 }
 
+std::optional<uint32_t> SimulatedReceiver::carrierStatus() const {
+  if (mode() == FinderMode::none)
+    return std::nullopt;
+  return signal.frontendStatus();
+}
+
 ReceiverPanel SimulatedReceiver::panel() const {
   const Profile& p = description;
   const SignalModel::Report report = signal.report();
@@ -165,8 +163,8 @@ ReceiverPanel SimulatedReceiver::panel() const {
                        eString::sprintf("az %+.2f%s  el %+.2f%s  %.2f%s off", az, kDegree, el,
                                         kDegree, std::hypot(offAz, el), kDegree)});
   view.rows.push_back(
-      {"Signal", eString::sprintf("loss %.1f dB, true SNR %.1f dB", report.lossDb, report.snrDb)});
-  view.carrier = carrier(p, report);
+      {"Signal", eString::sprintf("loss %.1f dB, true SNR %.1f dB, locks at %.1f dB", report.lossDb,
+                                  report.snrDb, p.signal.lockThresholdDb)});
   view.chart = chartScale(p);
   view.pointing = pointing(p, az, el);
   return view;

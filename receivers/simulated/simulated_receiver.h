@@ -28,6 +28,8 @@ class SimulatedReceiver : public DesktopReceiver {
   FinderMode mode() const override;
   std::string name() const override { return "the simulated receiver"; }
   ReceiverPanel panel() const override;
+  // As the model's chip showed it at the last refresh.
+  std::optional<uint32_t> carrierStatus() const override;
   OpenDescriptors openDescriptors() const override;
 
   bool hasAudioDevice() const override { return description.audioDevice; }

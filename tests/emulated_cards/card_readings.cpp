@@ -116,6 +116,26 @@ unsigned frontendStatus(const CardKind& kind, const Reading& reading, const Regi
   return status;
 }
 
+uint32_t readBackFrequency(const CardKind& kind, const Reading& reading, const RegisterFile& regs,
+                           const TunedParameters& tuned, double carrierOffsetKHz) {
+  if (!kind.satellite || kind.chip == DemodChip::STV0288)
+    return tuned.frequency;
+  if (kind.chip == DemodChip::STV0299B) {
+    const demodregisters::ChipRegisters& map = demodregisters::registersOf(kind.chip);
+    // stv0299_get_frontend, with the 88 MHz master clock of the cards that carry it.
+    constexpr int32_t kMasterClockHz = 88000000;
+    int32_t derotator = static_cast<int16_t>(get(regs, map.offset, 2));
+    derotator *= kMasterClockHz >> 16;
+    derotator += 500;
+    derotator /= 1000;
+    return static_cast<uint32_t>(static_cast<int64_t>(tuned.frequency) + derotator);
+  }
+  if (!reading.locked)
+    return tuned.frequency;
+  return static_cast<uint32_t>(static_cast<int64_t>(tuned.frequency) +
+                               std::lround(carrierOffsetKHz));
+}
+
 V3Readings v3Readings(const CardKind& kind, const Reading& reading, const RegisterFile& regs) {
   V3Readings v;
   if (kind.chip == DemodChip::STV0299B || kind.chip == DemodChip::STV0288) {

@@ -28,6 +28,13 @@ RegisterFile chipRegisters(DemodChip chip, const Reading& reading, const TunedPa
 
 // FE_READ_STATUS: from the status and AGC registers on the chips, from the reading otherwise.
 unsigned frontendStatus(const CardKind& kind, const Reading& reading, const RegisterFile& regs);
+// The frequency the driver reads back (DTV_FREQUENCY, FE_GET_FRONTEND) for `tuned`, in its
+// unit. The STV0299's driver adds the derotator (registers 0x22..0x23, a signed count of
+// 88 MHz / 65536 steps) to the requested frequency, in its own integer arithmetic; the STV0288's
+// has no read-back and repeats the request; the statistics cards measure the carrier; a
+// terrestrial card repeats the request.
+uint32_t readBackFrequency(const CardKind& kind, const Reading& reading, const RegisterFile& regs,
+                           const TunedParameters& tuned, double carrierOffsetKHz);
 
 struct V3Readings {
   uint16_t snr = 0;

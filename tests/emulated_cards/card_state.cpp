@@ -42,6 +42,14 @@ unsigned CardState::statusNow() {
   return status;
 }
 
+uint32_t CardState::frequencyNow() const {
+  const Reading reading = readingNow();
+  if (!reading.tuned)
+    return pending_.frequency;
+  return readBackFrequency(kind_, reading, registersNow(reading), tuned_,
+                           signal_.settings().carrierOffsetKHz);
+}
+
 void CardState::noteStatus(unsigned status) {
   if (status == lastStatus_)
     return;

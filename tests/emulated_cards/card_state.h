@@ -39,6 +39,9 @@ class CardState {
   Reading readingNow() const;
   RegisterFile registersNow(const Reading& reading) const;
   unsigned statusNow();
+  // The frequency the driver reads back now (readBackFrequency()): of the tuned transponder
+  // once there is one, else of what is pending.
+  uint32_t frequencyNow() const;
   // Frontend events: one at each tune and at each change of status seen since.
   bool popEvent(unsigned& status, TunedParameters& parameters);
 

@@ -844,4 +844,93 @@ INSTANTIATE_TEST_SUITE_P(Paths, PluggedBackIn, testing::Values("stv0299", "dvbs2
                            return name;
                          });
 
+// --- What the panel says about the carrier, the same on every path ---
+
+struct CarrierCase {
+  const char* kind;
+  double snrDb;         // the card's SNR; it locks at 4.0 dB, the inner code half a dB above
+  const char* carrier;  // the panel's "Carrier" row, in the kernel's words
+};
+
+void PrintTo(const CarrierCase& c, std::ostream* os) {
+  *os << c.kind << " at " << c.snrDb << " dB";
+}
+
+class CarrierOnCard : public testing::TestWithParam<CarrierCase> {};
+
+TEST_P(CarrierOnCard, PanelNamesTheKernelsStatusAndTheCardsOwnFrequency) {
+  const CarrierCase& c = GetParam();
+  ScratchDir dir(std::string("carrier-") + c.kind);
+  Invocation how;
+  char steps[32];
+  std::snprintf(steps, sizeof steps, "0:%.2f", c.snrDb);
+  // The carrier 1.5 MHz below where the tuner was sent.
+  how.runner = {"--card", c.kind, "--snr-steps", steps, "--offset-khz", "-1500"};
+  how.program = kHotbirdOnly;
+  how.script = "wait 1500\ndump {dir}/dump.json\n";
+  const DesktopRun run = runDesktop(dir, how);
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
+  ASSERT_FALSE(run.rows.empty());
+
+  EXPECT_EQ(panelRow(run, "Carrier"), c.carrier) << panelText(run);
+  // The finder's Lock box follows the chip's carrier bit on the registers path, and the
+  // kernel's lock on the statistics paths: the panel's words are the same on both.
+  const bool registers = std::string(c.kind).rfind("stv02", 0) == 0;
+  const bool kernelLock = std::string(c.carrier).find(", lock") != std::string::npos;
+  EXPECT_EQ(run.rows.back().at("lock"), registers || kernelLock ? "1" : "0");
+
+  // The card's own read-back: the tuned frequency less 1.5 MHz (to the STV0299 driver's
+  // derotator step), or the request itself where the driver reads nothing back (STV0288).
+  const double tunedMHz = std::strtod(panelRow(run, "Tuned").c_str(), nullptr);
+  ASSERT_GT(tunedMHz, 10000) << panelText(run);
+  const std::string card = panelRow(run, "Card's carrier");
+  ASSERT_NE(card.find(" MHz"), std::string::npos) << panelText(run);
+  const double expected = std::string(c.kind) == "stv0288" ? tunedMHz : tunedMHz - 1.5;
+  EXPECT_NEAR(std::strtod(card.c_str(), nullptr), expected, 0.003) << panelText(run);
+
+  // A relative figure is never called dB.
+  const std::string peak = panelRow(run, "Peak");
+  const bool relative = std::string(c.kind) == "relative";
+  EXPECT_EQ(peak.find("dB") == std::string::npos, relative) << peak;
+  EXPECT_EQ(peak.find("(relative)") != std::string::npos, relative) << peak;
+  expectNothingLeftOpen(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, CarrierOnCard,
+    testing::Values(CarrierCase{"stv0299", 4.2, "signal, carrier; no lock"},
+                    CarrierCase{"stv0299", 12.0, "signal, carrier, inner code, sync, lock"},
+                    CarrierCase{"stv0288", 4.2, "signal, carrier; no lock"},
+                    CarrierCase{"dvbs2-db", 4.2, "signal, carrier; no lock"},
+                    CarrierCase{"dvbs2-db", 12.0, "signal, carrier, inner code, sync, lock"},
+                    CarrierCase{"relative", 12.0, "signal, carrier, inner code, sync, lock"}),
+    [](const testing::TestParamInfo<CarrierCase>& param) {
+      std::string name = std::string(param.param.kind) + "_at_" +
+                         std::to_string(static_cast<int>(param.param.snrDb * 10));
+      std::replace(name.begin(), name.end(), '-', '_');
+      return name;
+    });
+
+// The same carrier, read through the chip's registers and through the kernel's statistics,
+// reads the same in the finder: the emulated chip's offset register has the real chip's sign
+// (the derotator: the carrier less the tuned frequency, as the driver adds it to the request).
+TEST(CarrierOffset, ReadsTheSameInTheFinderOnTheRegistersAndTheStatisticsPaths) {
+  std::map<std::string, Row> last;
+  for (const char* kind : {"stv0299", "dvbs2-db"}) {
+    ScratchDir dir(std::string("offset-") + kind);
+    Invocation how;
+    how.runner = {"--card", kind, "--snr-steps", "0:12", "--offset-khz", "-1500"};
+    how.program = kHotbirdOnly;
+    how.script = "wait 1500\n";
+    const DesktopRun run = runDesktop(dir, how);
+    ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
+    ASSERT_FALSE(run.rows.empty());
+    last[kind] = run.rows.back();
+  }
+  EXPECT_EQ(last["stv0299"].at("toffs_num"), last["dvbs2-db"].at("toffs_num"));
+  EXPECT_EQ(last["stv0299"].at("freq_num"), last["dvbs2-db"].at("freq_num"));
+  EXPECT_NE(last["stv0299"].at("toffs_num").find("-1.500"), std::string::npos)
+      << last["stv0299"].at("toffs_num");
+}
+
 }  // namespace

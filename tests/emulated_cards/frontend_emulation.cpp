@@ -147,8 +147,8 @@ bool getProperty(CardState& card, dtv_property& p, const Statistics& st, std::st
       p.u.data = cache.deliverySystem;
       return true;
     case DTV_FREQUENCY:
-      p.u.data = cache.frequency;
-      recorded += " frequency=" + std::to_string(cache.frequency);
+      p.u.data = card.frequencyNow();
+      recorded += " frequency=" + std::to_string(p.u.data);
       return true;
     case DTV_SYMBOL_RATE:
       p.u.data = cache.symbolRate;
@@ -425,6 +425,7 @@ bool answerFrontendIoctl(CardState& card, IoctlCall& call) {
     case FE_GET_FRONTEND: {
       dvb_frontend_parameters p;
       fillParameters(kind, card.tuned(), p);
+      p.frequency = card.frequencyNow();
       card.record().linef("get-frontend frequency=%u", p.frequency);
       return answerValue(call, p);
     }

@@ -1,6 +1,11 @@
 // The operations of each kind of descriptor the module opens on the PC card's seam
 // (seam_state.h). Each runs under the seam's lock unless its kind says otherwise.
 
+// <linux/dvb/frontend.h> uses the ioctl macros without including their header.
+#include <sys/ioctl.h>
+
+#include <linux/dvb/frontend.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -158,8 +163,17 @@ int askOldFrontend(SeamState& s, Descriptor&, unsigned long request, void* arg, 
   uint32_t readBack = 0;
   const bool read = readFrontendFrequency(s.calls, s.config.frontendFd, &readBack) == 0;
   s.frequencyFailure = read ? 0 : errno;
+  s.readBack = read ? readBack : 0;
+  s.registersStatus.reset();
   if (!read)
     return -1;
+  // On the registers path nothing else asks the kernel for the carrier's state: once per
+  // refresh, with the frequency, for the panel's words.
+  if (s.realBus()) {
+    uint32_t status = 0;
+    if (s.calls.ioctl(s.config.frontendFd, FE_READ_STATUS, &status) == 0)
+      s.registersStatus = status;
+  }
   // A frontend that answers again brings its bus back (a card that was gone).
   if (s.bus.gone())
     s.bus.frontendAnswers();

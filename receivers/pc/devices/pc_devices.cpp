@@ -104,6 +104,25 @@ std::string PcDevices::trouble() const {
   return state->trouble();
 }
 
+std::optional<uint32_t> PcDevices::carrierStatus() const {
+  std::lock_guard<std::mutex> lock(state->mutex);
+  const SeamState& s = *state;
+  if (s.realBus())
+    return s.registersStatus;
+  if (!s.statistics.refreshed() || !s.statistics.now().answered)
+    return std::nullopt;
+  return s.statistics.now().status;
+}
+
+uint32_t PcDevices::frequencyReadBack() const {
+  std::lock_guard<std::mutex> lock(state->mutex);
+  const SeamState& s = *state;
+  if (!s.realBus() && s.statistics.refreshed() && s.statistics.now().answered &&
+      s.statistics.now().frequencyKHz != 0)
+    return s.statistics.now().frequencyKHz;
+  return s.readBack;
+}
+
 int PcDevices::openDescriptors() const {
   std::lock_guard<std::mutex> lock(state->mutex);
   return static_cast<int>(state->descriptors.size());

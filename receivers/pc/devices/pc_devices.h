@@ -40,9 +40,10 @@
 //    last reset it), or FE_READ_BER's value where the driver keeps no DVBv5 counter; clamped
 //    to 65535, and 65535 without lock, as the chip's counter reads then. With lock and no
 //    error figure of any kind the register's read fails, which the finder shows as -1.
-//  - Symbol rate (0x1F) from DTV_SYMBOL_RATE read back. Carrier offset (0x22): the requested
-//    frequency (PcDeviceConfig::requestedFrequency) less the read-back, 0 when the host does
-//    not say what it asked for or the driver only repeats it.
+//  - Symbol rate (0x1F) from DTV_SYMBOL_RATE read back. Carrier offset (0x22): the read-back
+//    less the requested frequency (PcDeviceConfig::requestedFrequency), the sign the real
+//    chip's derotator has (its driver adds it to the request), 0 when the host does not say
+//    what it asked for or the driver only repeats it.
 // Each statistic is read from the frontend once per refresh: one FE_READ_STATUS and one
 // FE_GET_PROPERTY (plus a DVBv3 call for each figure the driver keeps no DVBv5 statistic of,
 // decided anew every time). A refresh serves each reading once; the first reading asked for a
@@ -73,6 +74,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -98,8 +100,9 @@ struct PcDeviceConfig {
   std::function<int()> lnbVoltage;
   // The frequency the host tuned last, as DTV_FREQUENCY took it (kHz; the intermediate
   // frequency on a satellite card); 0 or unset when unknown. With it the carrier offset is the
-  // read-back's distance from it, and FE_GET_FRONTEND reports it, so that the finder's
-  // received frequency (tuned frequency less offset) is the read-back all the same.
+  // read-back's distance from it, and FE_GET_FRONTEND reports it, so that the finder works its
+  // received frequency out as it does on the real chip (the receiver's cardFrequencyMHz()
+  // gives the card's own).
   std::function<uint32_t()> requestedFrequency;
 };
 
@@ -119,6 +122,15 @@ class PcDevices : public DeviceSeam, public eFrontendSource {
   // transfers: ...", "the card reports no dB: its relative SNR is shown over 0..19.2 dB"
   // (0..30 dB on a terrestrial card), or "the card gives no SNR now".
   std::string trouble() const;
+  // The carrier's state in the kernel's status bits (FE_READ_STATUS), as last read: on the
+  // statistics paths at the refresh, on the registers path with the module's frequency query
+  // once per refresh (the one call this seam adds to the module's own there). nullopt before
+  // the first, or while the frontend does not answer.
+  std::optional<uint32_t> carrierStatus() const;
+  // The frontend's last read-back of DTV_FREQUENCY: kHz on a satellite card (the intermediate
+  // frequency where the demodulator found the carrier, as its driver reads it back), Hz on a
+  // terrestrial or cable one; 0 before the first or while the frontend does not answer.
+  uint32_t frequencyReadBack() const;
   // Descriptors the module holds open on this seam now (tests prove nothing leaks).
   int openDescriptors() const;
   // Whether the card answered its last call as a card that is gone (ENODEV).

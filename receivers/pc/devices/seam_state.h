@@ -79,4 +79,8 @@ struct SeamState {
   std::map<int, Descriptor> descriptors;
   int nextFd = 1000;
   int frequencyFailure = 0;  // the errno of the last frequency query, 0 for success
+  // The frequency the frontend read back at the module's last query (kHz on a satellite card,
+  // Hz else; 0 unknown), and on the registers path the kernel's status read with it.
+  uint32_t readBack = 0;
+  std::optional<uint32_t> registersStatus;
 };

@@ -147,7 +147,11 @@ uint32_t symbolRateRegister(uint32_t symbolsPerSecond) {
 int16_t offsetRegister(uint32_t requestedKHz, uint32_t readBackKHz) {
   if (requestedKHz == 0 || readBackKHz == 0)
     return 0;
-  const double offsetKHz = static_cast<double>(requestedKHz) - static_cast<double>(readBackKHz);
+  // The derotator's sign, as the STV0299's driver reads it: get_frontend adds the register to
+  // the requested frequency (with the spectrum not inverted), so a carrier below the request
+  // reads negative. The finder subtracts the register instead, so its received frequency is
+  // off by twice the offset on the real chip and here alike; the panel shows the card's own.
+  const double offsetKHz = static_cast<double>(readBackKHz) - static_cast<double>(requestedKHz);
   return signalmath::carrierOffsetValue(offsetKHz, kEmulatedMap.offsetClockKHz);
 }
 

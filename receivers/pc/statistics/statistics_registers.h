@@ -86,8 +86,10 @@ uint16_t errorRegister(bool locked, uint64_t errors);
 // --- Symbol rate, offset, polarisation ---
 // The symbol-rate registers (24 bits) for a read-back in symbols per second.
 uint32_t symbolRateRegister(uint32_t symbolsPerSecond);
-// The offset registers (16 bits): the offset that makes the finder's received frequency (requested
-// less offset) the read-back; 0 when either is unknown (0).
+// The offset registers (16 bits): the carrier's offset from the request as the real chip's
+// derotator holds it, the read-back less the requested frequency (a carrier below the request
+// reads negative, as the kernel driver adds the register to the request); 0 when either is
+// unknown (0).
 int16_t offsetRegister(uint32_t requestedKHz, uint32_t readBackKHz);
 // The plain-read byte at 0x08: bit 3 for horizontal, which an LNB at 18 V receives.
 uint8_t polarisationByte(int lnbVolts);

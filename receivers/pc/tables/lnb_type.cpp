@@ -68,3 +68,9 @@ LnbBand lnbBandFor(const LnbType& lnb, unsigned frequencyKHz) {
                                                             : band.oscillatorKHz - frequencyKHz;
   return band;
 }
+
+unsigned radioFrequencyKHz(const LnbType& lnb, unsigned tunedKHz, unsigned readBackKHz) {
+  const LnbBand band = lnbBandFor(lnb, tunedKHz);
+  return band.oscillatorKHz > tunedKHz ? band.oscillatorKHz - readBackKHz
+                                       : band.oscillatorKHz + readBackKHz;
+}

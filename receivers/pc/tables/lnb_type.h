@@ -31,3 +31,8 @@ struct LnbBand {
   unsigned intermediateKHz = 0;  // |RF - LO|: a C-band LNB's oscillator lies above the signal
 };
 LnbBand lnbBandFor(const LnbType& lnb, unsigned frequencyKHz);
+// The radio frequency a card's read-back `readBackKHz` (its DTV_FREQUENCY, an intermediate
+// frequency) stands for when `tunedKHz` was tuned through `lnb`: the oscillator of the tuned
+// band plus the read-back, or less it through a C-band LNB, whose oscillator lies above the
+// signal and so turns the band over (a carrier above the tuned one reads back lower).
+unsigned radioFrequencyKHz(const LnbType& lnb, unsigned tunedKHz, unsigned readBackKHz);

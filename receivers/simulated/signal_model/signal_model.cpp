@@ -134,6 +134,10 @@ void SignalModel::refresh() {
   const Report r = report();
   const double snrDb = r.snrDb + profile.signal.jitterDb * jitter(random);
   const bool locked = r.locked && snrDb >= profile.signal.lockThresholdDb;
+  // Something above the noise once a tune has settled on a transponder.
+  const bool signalFound = r.hasTransponder && !r.tuning && snrDb > 0;
+  lastFrontendStatus =
+      signalmath::frontendStatus(signalFound, locked, snrDb - profile.signal.lockThresholdDb);
   if (isSatellite()) {
     writeSatelliteRegisters(snrDb, r.lossDb, locked);
   } else if (profile.demodulator == DemodChip::terrestrial || profile.frontendType != 0) {

@@ -55,6 +55,9 @@ class SignalModel : public eFrontendSource, public SigC::Object {
     eTransponder transponder;
   };
   Report report() const;
+  // The carrier's state at the last refresh in the kernel's status bits (carrier_state.h), as
+  // the chip's status showed it then: with the reading noise, as the finder saw it.
+  uint32_t frontendStatus() const { return lastFrontendStatus; }
 
   // eFrontendSource
   int snr() override;
@@ -94,4 +97,5 @@ class SignalModel : public eFrontendSource, public SigC::Object {
   int lastStrength = 0;
   int lastBer = 0;
   unsigned lastStatus = 0;
+  uint32_t lastFrontendStatus = 0;
 };
