@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "orbital_position.h"
+
 // One [CHANNEL] section as libdvbv5 read it. Values are the DVBv5 API's (enum fe_delivery_system,
 // fe_code_rate, fe_modulation, ...; polarisation as libdvbv5's dvb_sat_polarization).
 struct TableTransponder {
@@ -40,12 +42,6 @@ bool readTransponderFile(const std::string& path, std::vector<TableTransponder>*
 
 // Where Debian's scan tables are, unless a test says otherwise.
 inline constexpr const char* kScanTableRoot = "/usr/share/dvb";
-
-// An orbital position as the tables' names end: "19.2E", "30W" -> 192, -300 (tenths of a degree,
-// east positive).
-bool parseOrbitalPosition(const std::string& text, int* position);
-// 192 -> "19.2E", -300 -> "30.0W".
-std::string orbitalPositionName(int position);
 
 // A satellite's scan table, by its file name ("Astra-19.2E") or by its position alone ("19.2E",
 // when one table has it). Gives the path and the position from the name; otherwise `error`
