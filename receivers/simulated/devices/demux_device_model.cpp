@@ -44,8 +44,8 @@ int64_t DemuxDeviceModel::now() const {
 }
 
 int DemuxDeviceModel::open(int flags) {
-  if (faults.open) {
-    errno = openErrno;
+  if (openFailure != 0) {
+    errno = openFailure;
     return -1;
   }
   std::lock_guard<std::mutex> lock(mutex);

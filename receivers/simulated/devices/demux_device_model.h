@@ -8,6 +8,7 @@
 // Reads never wait: a handle with nothing due fails with EAGAIN (O_NONBLOCK) or, as the kernel
 // does after a filter's timeout, ETIMEDOUT; the model is called with the seam's lock held.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -32,8 +33,8 @@ class DemuxDeviceModel : public DeviceModel {
   void setClock(std::function<int64_t()> nowMs);
   // What the stream carries from now on; an empty list sends nothing (no lock, or no tables).
   void setStream(std::vector<Carousel> carousels);
-  // The errno a failing open gives (faults.open): EACCES, EBUSY, ...
-  void setOpenErrno(int value) { openErrno = value; }
+  // Opens fail from now on with this errno (EACCES, EBUSY, ...); 0 lets them succeed again.
+  void failOpens(int errnoValue) { openFailure = errnoValue; }
   // Handles with a filter set and not stopped.
   int activeFilters() const;
 
@@ -70,5 +71,5 @@ class DemuxDeviceModel : public DeviceModel {
   std::vector<Carousel> stream;
   std::map<int, Handle> handles;
   int nextHandle = 0;
-  int openErrno = 13;  // EACCES
+  std::atomic<int> openFailure{0};
 };
