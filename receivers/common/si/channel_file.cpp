@@ -1,7 +1,9 @@
 #include "channel_file.h"
 
+#include <fcntl.h>
 #include <libdvbv5/dvb-file.h>
 #include <libdvbv5/dvb-v5-std.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -116,16 +118,25 @@ bool writeChannelFile(const std::string& path, const std::vector<SatelliteDelive
     last = &entry->next;
     ++file->n_entries;
     entry->sat_number = -1;
-    dvb_store_entry_prop(entry, DTV_DELIVERY_SYSTEM, d.dvbS2 ? SYS_DVBS2 : SYS_DVBS);
+    // 8PSK and 16QAM exist only in DVB-S2, whatever the modulation_system bit says.
+    const bool s2 = d.dvbS2 || d.modulationType >= 2;
+    dvb_store_entry_prop(entry, DTV_DELIVERY_SYSTEM, s2 ? SYS_DVBS2 : SYS_DVBS);
     dvb_store_entry_prop(entry, DTV_FREQUENCY, d.frequencyKHz);
     dvb_store_entry_prop(entry, DTV_POLARIZATION, polarizationValue(d.polarization));
     dvb_store_entry_prop(entry, DTV_SYMBOL_RATE, d.symbolRate);
     dvb_store_entry_prop(entry, DTV_INNER_FEC, fecValue(d.fec));
     dvb_store_entry_prop(entry, DTV_MODULATION, modulationValue(d));
-    if (d.dvbS2)
+    if (s2)
       dvb_store_entry_prop(entry, DTV_ROLLOFF, rollOffValue(d.rollOff));
     dvb_store_entry_prop(entry, DTV_INVERSION, INVERSION_AUTO);
   }
+  // libdvbv5 tells a file it cannot create on standard error; the program says it in its own line.
+  const int probe = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (probe < 0) {
+    *error = "cannot write the channel file " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  ::close(probe);
   errno = 0;
   if (dvb_write_file_format(path.c_str(), file.get(), SYS_DVBS, FILE_DVBV5) != 0) {
     *error = "cannot write the channel file " + path +
