@@ -75,6 +75,8 @@ TEST_F(Identify, EachCaseSaysItsLine) {
   ServiceTable neighbours = sample::astra192Services();
   neighbours.originalNetworkId = 3;  // the 23.5E stream the 19.2E network lists first
   const Carousels astra = broadcast(sample::astra192(), sample::astra192Services());
+  NetworkTable twoLines = sample::astra192();
+  twoLines.name = "ASTRA\n1";
   const std::vector<Section> impossibleNit =
       changed(buildNitSections(sample::astra192(), kNitActual, 100), [](Section& s) {
         // Every delivery's orbital position 0x1A 0x92: not BCD.
@@ -101,6 +103,8 @@ TEST_F(Identify, EachCaseSaysItsLine) {
   } cases[] = {
       {"right satellite", astra, 192, IdentificationState::kConfirmed,
        "19.2E confirmed: network ASTRA 1", 192},
+      {"a name that would break the line", broadcast(twoLines, sample::astra192Services()), 192,
+       IdentificationState::kConfirmed, "19.2E confirmed: network ASTRA1", 192},
       {"a neighbour on the same frequency",
        broadcast(sample::hotbird130(), sample::hotbird130Services()), 192,
        IdentificationState::kWrong, "this is 13.0E, not 19.2E", 130},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "input/shown_text.h"
 #include "orbital_position.h"
 
 namespace {
@@ -16,8 +17,13 @@ Identification with(int expected, IdentificationState state, std::string text) {
   return id;
 }
 
+// Names come from the stream: escaped and cut, so that a line stays one line however they read.
+std::string networkName(const NetworkTable& nit) {
+  return nit.name.empty() ? std::to_string(nit.networkId) : shownText(nit.name);
+}
+
 std::string networkWords(const NetworkTable& nit) {
-  return nit.name.empty() ? "network " + std::to_string(nit.networkId) : "network " + nit.name;
+  return "network " + networkName(nit);
 }
 
 void fillServices(Identification* id, const ServiceTable& sdt) {
@@ -25,10 +31,11 @@ void fillServices(Identification* id, const ServiceTable& sdt) {
   id->tsid = sdt.transportStreamId;
   for (const Service& s : sdt.services) {
     if (!s.name.empty() && id->services.size() < kServicesShown)
-      id->services.push_back(s.name);
+      id->services.push_back(shownText(s.name));
     if (!s.provider.empty() && id->providers.size() < kProvidersShown &&
-        std::find(id->providers.begin(), id->providers.end(), s.provider) == id->providers.end())
-      id->providers.push_back(s.provider);
+        std::find(id->providers.begin(), id->providers.end(), shownText(s.provider)) ==
+            id->providers.end())
+      id->providers.push_back(shownText(s.provider));
   }
 }
 
@@ -100,7 +107,7 @@ Identification judgeIdentification(int expected, const std::optional<NetworkTabl
   if (sdt)
     fillServices(&id, *sdt);
   if (nit)
-    id.network = nit->name.empty() ? std::to_string(nit->networkId) : nit->name;
+    id.network = networkName(*nit);
 
   if (nit && sdt) {
     const auto stream =

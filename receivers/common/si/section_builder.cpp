@@ -6,8 +6,6 @@
 
 namespace {
 constexpr size_t kCrcSize = 4;
-// table_id .. last_section_number.
-constexpr size_t kHeaderSize = 8;
 
 void put16(std::vector<uint8_t>* out, unsigned value) {
   out->push_back(static_cast<uint8_t>(value >> 8));

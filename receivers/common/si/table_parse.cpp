@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "input/shown_text.h"
+
 namespace {
 // What libdvbv5 says while one table is parsed on this thread.
 thread_local std::string* parseLog = nullptr;
@@ -60,7 +62,7 @@ struct SdtFree {
 };
 
 bool failed(std::string* why, const std::string& table, const std::string& said) {
-  *why = "libdvbv5 cannot parse the " + table + (said.empty() ? "" : ": " + said);
+  *why = "libdvbv5 cannot parse the " + table + (said.empty() ? "" : ": " + shownText(said, 120));
   return false;
 }
 }  // namespace
