@@ -1,6 +1,7 @@
 #include "signal_model.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "demod_registers.h"
 #include "signal_math.h"
@@ -13,6 +14,8 @@ constexpr int kStv0288Id = demodregisters::kStv0288Id;
 constexpr int kSatDemod = demodregisters::kAddress;
 constexpr int kSecondDevice = 0x08;
 constexpr int kTerrestrialQualityRegister = 0x1C;
+// Carriers closer than this are one to the demodulator.
+constexpr long kSameCarrierKHz = 2000;
 // A locked carrier wanders a little around the LNB's drift.
 constexpr double kOffsetJitterKHz = 40.0;
 
@@ -109,19 +112,48 @@ bool SignalModel::isSatellite() const {
   return profile.demodulator == DemodChip::STV0299B || profile.demodulator == DemodChip::STV0288;
 }
 
-double SignalModel::lossNow() const {
-  double az = azimuth;
+double SignalModel::lossNow(int* network, int* sourceTransponder) const {
   // Another satellite on the arc lies that much further along in azimuth, east for a larger
   // orbital position: the dish turns east (positive azimuth) to reach it.
-  if (isSatellite() && hasTransponder && transponder.satellite.valid) {
-    az -= (transponder.satellite.orbital_position - profile.signal.aimedPosition) / 10.0;
+  auto lossTo = [&](int position) {
+    return signalmath::pointingLossDb(azimuth - (position - profile.signal.aimedPosition) / 10.0,
+                                      elevation, profile.signal.beamwidthDeg);
+  };
+  if (network)
+    *network = *sourceTransponder = -1;
+  if (!(isSatellite() && hasTransponder && transponder.satellite.valid))
+    return signalmath::pointingLossDb(azimuth, elevation, profile.signal.beamwidthDeg);
+  double loss = lossTo(transponder.satellite.orbital_position);
+  bool found = false;
+  // Every satellite that carries the tuned frequency, polarisation and symbol rate sends into
+  // the dish; the demodulator locks on the strongest. Ties go to the tuned satellite's own.
+  for (size_t n = 0; n < profile.networks.size(); ++n) {
+    const auto& tps = profile.networks[n].transponders;
+    for (size_t t = 0; t < tps.size(); ++t) {
+      const eTransponder::Satellite& s = tps[t].satellite;
+      const long apart = static_cast<long>(s.frequency) - transponder.satellite.frequency;
+      if (!s.valid || std::labs(apart) > kSameCarrierKHz ||
+          (s.polarisation == 0) != (transponder.satellite.polarisation == 0) ||
+          s.symbol_rate != transponder.satellite.symbol_rate)
+        continue;
+      const double l = lossTo(s.orbital_position);
+      const bool own = s.orbital_position == transponder.satellite.orbital_position;
+      if (found ? l < loss : (own || l < loss)) {
+        loss = l;
+        found = true;
+        if (network) {
+          *network = static_cast<int>(n);
+          *sourceTransponder = static_cast<int>(t);
+        }
+      }
+    }
   }
-  return signalmath::pointingLossDb(az, elevation, profile.signal.beamwidthDeg);
+  return loss;
 }
 
 SignalModel::Report SignalModel::report() const {
   Report r;
-  r.lossDb = lossNow();
+  r.lossDb = lossNow(&r.network, &r.sourceTransponder);
   r.snrDb = profile.signal.peakSnrDb - r.lossDb;
   r.tuning = eApp && eApp->nowUs() < lockableFromUs;
   r.hasTransponder = hasTransponder;

@@ -53,6 +53,11 @@ class SignalModel : public eFrontendSource, public SigC::Object {
     bool tuning = false;  // a tune has not completed yet
     bool hasTransponder = false;
     eTransponder transponder;
+    // Whose signal the dish receives on the tuned frequency and polarisation: the profile's
+    // network and transponder that come in strongest, a neighbour's when the dish points nearer
+    // to it. -1 when no network of the profile carries it.
+    int network = -1;
+    int sourceTransponder = -1;
   };
   Report report() const;
 
@@ -64,7 +69,8 @@ class SignalModel : public eFrontendSource, public SigC::Object {
 
  private:
   bool isSatellite() const;
-  double lossNow() const;
+  // The pointing loss to the satellite whose signal the dish receives, and which that is.
+  double lossNow(int* network = nullptr, int* sourceTransponder = nullptr) const;
   void writeSatelliteRegisters(double snrDb, double lossDb, bool locked);
   void writeTerrestrial(double snrDb, double lossDb, bool locked);
   void writeFrontendFrequency();
