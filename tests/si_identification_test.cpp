@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "demux_probe.h"
+#include "identification_json.h"
+#include "lock_follower.h"
 #include "satellite_identifier.h"
 #include "seam_demux_calls.h"
 #include "section_builder.h"
@@ -205,6 +208,19 @@ TEST_F(Identify, GivesNetworkIdsAndServices) {
   ASSERT_TRUE(identifier.timeToVerdictMs());
   EXPECT_LE(*identifier.timeToVerdictMs(), 7250);
   EXPECT_STREQ(identificationStateName(id.state), "confirmed");
+  EXPECT_EQ(identificationJson(id), nlohmann::json::parse(R"({
+      "state": "confirmed", "text": "19.2E confirmed: network ASTRA 1", "position": "19.2E",
+      "expected": "19.2E", "network": "ASTRA 1", "onid": 1, "tsid": 1057,
+      "services": ["Das Erste", "arte", "PHOENIX", "Bayern 1"], "providers": ["ARD"]})"));
+}
+
+TEST_F(Identify, SaysNullForWhatTheStreamDidNotSay) {
+  EXPECT_TRUE(identificationJson(identifier.identification()).is_null());
+  devices.demux.setStream({});
+  EXPECT_EQ(identificationJson(lockAndWait(-300)), nlohmann::json::parse(R"({
+      "state": "none", "text": "no network information on this transponder", "position": null,
+      "expected": "30.0W", "network": null, "onid": null, "tsid": null, "services": [],
+      "providers": []})"));
 }
 
 TEST_F(Identify, TheDemuxThatWillNotOpenSaysWhy) {
@@ -223,6 +239,12 @@ TEST_F(Identify, TheDemuxThatWillNotOpenSaysWhy) {
     EXPECT_EQ(identifier.identification()->text, c.text);
     EXPECT_EQ(devices.openDescriptors(), 0);
   }
+  // The adapter list says the same in its own words.
+  EXPECT_EQ(demuxAccessLine(calls, SimulatedDevices::kDemuxPath),
+            "demux0: cannot be opened: Device or resource busy");
+  devices.demux.failOpens(0);
+  EXPECT_EQ(demuxAccessLine(calls, SimulatedDevices::kDemuxPath), "demux0: can be opened");
+  EXPECT_EQ(devices.openDescriptors(), 0);
 }
 
 TEST_F(Identify, NothingOutlivesItsLock) {
@@ -283,6 +305,53 @@ TEST_F(Identify, ATableThatChangesVersionIsCollectedAgain) {
        carousel(kSdtPid, buildSdtSections(sample::astra192Services()), 2000, 0)});
   EXPECT_EQ(lockAndWait(192).text, "19.2E confirmed: network ASTRA 1 NEW");
   EXPECT_GE(*identifier.timeToVerdictMs(), 5000);
+}
+
+}  // namespace
+
+namespace {
+
+class Follow : public Identify {
+ protected:
+  // Ten refreshes of 250 ms each with the receiver as given.
+  void refreshes(const std::optional<TunedStream>& tuned, bool locked, int count = 10) {
+    for (int i = 0; i < count; ++i) {
+      now += 250;
+      follower.refresh(tuned, locked, now);
+    }
+  }
+  std::string said() const {
+    return identifier.identification() ? identifier.identification()->text : "(nothing)";
+  }
+
+  LockFollower follower{identifier};
+};
+
+TEST_F(Follow, EveryLockIsReadAndNothingOutlivesIt) {
+  devices.demux.setStream(broadcast(sample::astra192(), sample::astra192Services()));
+  const TunedStream astra{1, 11362000, 0, 192};
+  refreshes(astra, false);
+  EXPECT_EQ(said(), "(nothing)");
+  refreshes(astra, true, 40);
+  EXPECT_EQ(said(), "19.2E confirmed: network ASTRA 1");
+  refreshes(astra, false, 1);
+  EXPECT_EQ(said(), "(nothing)");
+  // Locked again: read again.
+  refreshes(astra, true, 1);
+  EXPECT_EQ(said(), "reading the network information");
+  refreshes(astra, false, 1);
+  EXPECT_EQ(said(), "lock lost while reading the network information");
+  // The same transponder tuned again while reading: dropped quietly, read anew.
+  refreshes(astra, true, 1);
+  refreshes(TunedStream{2, 11362000, 0, 192}, true, 1);
+  EXPECT_EQ(said(), "reading the network information");
+  // Another satellite chosen on the same carrier: a new read, judged against it.
+  refreshes(TunedStream{3, 11362000, 0, 130}, true, 40);
+  EXPECT_EQ(said(), "this is 19.2E, not 13.0E");
+  // Nothing tuned: nothing said, nothing open.
+  refreshes(std::nullopt, false, 1);
+  EXPECT_EQ(said(), "(nothing)");
+  EXPECT_EQ(devices.openDescriptors(), 0);
 }
 
 }  // namespace

@@ -53,6 +53,14 @@ void SatelliteIdentifier::lockLost() {
   sdt.reset();
 }
 
+void SatelliteIdentifier::forget() {
+  close();
+  current.reset();
+  nit.reset();
+  sdt.reset();
+  verdictAfter.reset();
+}
+
 void SatelliteIdentifier::poll(int64_t nowMs) {
   if (!reading)
     return;

@@ -28,6 +28,8 @@ class SatelliteIdentifier {
   // at `nowMs` on the caller's clock.
   void locked(int expected, int64_t nowMs);
   void lockLost();
+  // Another tune: whatever was read or is being read is dropped without a word.
+  void forget();
   // Reads what is waiting and, once both tables are in or the time is up, gives the verdict and
   // closes the demux.
   void poll(int64_t nowMs);
