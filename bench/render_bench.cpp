@@ -8,8 +8,9 @@
 #include <string>
 
 #include "dump/host_windows.h"
+#include "finder_session.h"
 #include "profile/profile.h"
-#include "simulation.h"
+#include "simulated_receiver.h"
 #include "window_frames.h"
 #include "window_layout.h"
 
@@ -23,7 +24,7 @@ constexpr long kSettleMs = 2000;  // the finder tunes, locks and shows readings
 // Drives the finder's modal loop: lets the display settle, runs `work` once, then closes it.
 class SettleThenRun : public eInputDriver {
  public:
-  SettleThenRun(Simulation& s, std::function<void()> w) : simulation(s), work(std::move(w)) {}
+  SettleThenRun(FinderSession& s, std::function<void()> w) : simulation(s), work(std::move(w)) {}
   void idle(eMainloop& loop) override {
     if (step == 0) {
       ++step;
@@ -39,7 +40,7 @@ class SettleThenRun : public eInputDriver {
   bool ran() const { return step > 1; }
 
  private:
-  Simulation& simulation;
+  FinderSession& simulation;
   std::function<void()> work;
   int step = 0;
 };
@@ -73,7 +74,7 @@ void BM_RenderFrame(benchmark::State& state, FrameMemory memory) {
   Profile profile = defaultProfile();
   profile.audioDevice = false;  // no tone thread spinning beside the renderer
   {
-    Simulation simulation(profile, eMainloop::Time::virtualTime);
+    FinderSession simulation(eMainloop::Time::virtualTime, simulatedReceiver(profile));
     std::string error;
     if (!simulation.loadModule(VEVOVUVADO_MODULE_PATH, &error)) {
       state.SkipWithError(error.c_str());
@@ -113,7 +114,7 @@ void BM_WindowFrame(benchmark::State& state, FrameCase which) {
   Profile profile = defaultProfile();
   profile.audioDevice = false;
   {
-    Simulation simulation(profile, eMainloop::Time::virtualTime);
+    FinderSession simulation(eMainloop::Time::virtualTime, simulatedReceiver(profile));
     std::string error;
     if (!simulation.loadModule(VEVOVUVADO_MODULE_PATH, &error)) {
       state.SkipWithError(error.c_str());

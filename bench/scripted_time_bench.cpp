@@ -6,10 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "finder_session.h"
 #include "profile/profile.h"
 #include "script/script.h"
 #include "script/script_runner.h"
-#include "simulation.h"
+#include "simulated_receiver.h"
 
 #ifndef VEVOVUVADO_MODULE_PATH
 #error "VEVOVUVADO_MODULE_PATH: the build passes the plug-in module's path"
@@ -60,7 +61,15 @@ void BM_ScriptedTime(benchmark::State& state, ScriptedRun run) {
   double playedSeconds = 0;
   for (auto _ : state) {
     const auto started = std::chrono::steady_clock::now();
-    auto simulation = std::make_unique<Simulation>(profile, eMainloop::Time::virtualTime);
+    // The receiver built here, held by its own type to count its device models' work.
+    SimulatedReceiver* simulated = nullptr;
+    auto simulation = std::make_unique<FinderSession>(
+        eMainloop::Time::virtualTime,
+        [&](StandInReceiver& host) -> std::unique_ptr<DesktopReceiver> {
+          auto receiver = std::make_unique<SimulatedReceiver>(profile, host);
+          simulated = receiver.get();
+          return receiver;
+        });
     if (!simulation->loadModule(VEVOVUVADO_MODULE_PATH, &error)) {
       state.SkipWithError(error.c_str());
       break;
@@ -76,8 +85,8 @@ void BM_ScriptedTime(benchmark::State& state, ScriptedRun run) {
       state.SkipWithError(runner.error().c_str());
       break;
     }
-    refreshes += simulation->deviceModels().frontend.queries();
-    playedSeconds += static_cast<double>(simulation->deviceModels().audio.samplesAccepted()) /
+    refreshes += simulated->devices().frontend.queries();
+    playedSeconds += static_cast<double>(simulation->receiver().audio().samplesAccepted()) /
                      OssAudioModel::kRate;
     simulation.reset();
     debuglog::clear();

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "profile/profile.h"
+#include "simulated_receiver.h"
 #include "soak/soak_run.h"
 #include "soak/soak_script.h"
 
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
   SoakResult result;
   long virtualMs = 0;
   {
-    Simulation simulation(defaultProfile(), eMainloop::Time::virtualTime);
+    FinderSession simulation(eMainloop::Time::virtualTime, simulatedReceiver(defaultProfile()));
     if (!simulation.loadModule(VEVOVUVADO_MODULE_PATH, &error)) {
       std::fprintf(stderr, "sim_soak: %s\n", error.c_str());
       return 1;

@@ -14,9 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "app/simulation.h"
+#include "app/finder_session.h"
 #include "profile/profile.h"
 #include "script/script_runner.h"
+#include "simulated_receiver.h"
 
 #ifndef VEVOVUVADO_MODULE_PATH
 #error "VEVOVUVADO_MODULE_PATH: the build passes the plug-in module's path"
@@ -60,7 +61,7 @@ struct Timing {
 
 Timing runOnce(const Script& script) {
   std::string error;
-  Simulation simulation(defaultProfile(), eMainloop::Time::virtualTime);
+  FinderSession simulation(eMainloop::Time::virtualTime, simulatedReceiver(defaultProfile()));
   if (!simulation.loadModule(VEVOVUVADO_MODULE_PATH, &error)) {
     std::fprintf(stderr, "sim_speed: %s\n", error.c_str());
     std::exit(1);

@@ -46,8 +46,15 @@ struct Client {
   bool ended = false;
 };
 
-int connectTo(int port) {
+// Client `index` connects from its own loopback address (127.0.1.x): the server gives each
+// address a share of its connections, and these stand for fifty phones.
+int connectTo(int port, int index) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in source{};
+  source.sin_family = AF_INET;
+  source.sin_addr.s_addr = htonl((127u << 24) | (1u << 8) | static_cast<uint32_t>(1 + index % 250));
+  if (fd >= 0)
+    ::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<uint16_t>(port));
@@ -121,8 +128,9 @@ int main(int argc, char** argv) {
 
   std::vector<Client> all(static_cast<size_t>(clients));
   int connected = 0;
-  for (Client& c : all) {
-    c.fd = connectTo(port);
+  for (size_t i = 0; i < all.size(); ++i) {
+    Client& c = all[i];
+    c.fd = connectTo(port, static_cast<int>(i));
     connected += c.fd >= 0 ? 1 : 0;
     c.ended = c.fd < 0;
   }

@@ -102,7 +102,8 @@ TEST(FrontendFacts, ASatelliteCardWhoseChipAnswersReadsRegisters) {
   EXPECT_EQ(facts.i2cDevice, "/dev/i2c-4");
   EXPECT_EQ(facts.path, ReadingPath::registers);
   EXPECT_EQ(card.opensOf("/dev/i2c-5"), 0);
-  EXPECT_EQ(adapterLine(facts), "0/0 | ST STV0299 DVB-S | DVBS | pci | i2c-4: STV0299 | registers");
+  EXPECT_EQ(adapterLine(facts),
+            "0/0 | ST STV0299 DVB-S | DVBS | pci | i2c-4: STV0299 | direct registers");
   card.close(fd);
   EXPECT_EQ(card.openNow(), 0);
 }

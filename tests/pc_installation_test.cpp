@@ -479,4 +479,33 @@ TEST(AdapterText, AdapterAndFrontend) {
   }
 }
 
+// The numbers are the kernel's: /dev/dvb/adapterN/frontendM with N and M below 256.
+TEST(AdapterText, NumbersUpTo255AreTakenAndLargerOnesRefused) {
+  struct Case {
+    const char* text;
+    bool taken;
+    int adapter;
+    int frontend;
+  };
+  const Case cases[] = {
+      {"0", true, 0, 0},      {"255", true, 255, 0},      {"255/255", true, 255, 255},
+      {"007", true, 7, 0},    {"0/254", true, 0, 254},    {"256", false, 0, 0},
+      {"0/256", false, 0, 0}, {"256/0", false, 0, 0},     {"999", false, 0, 0},
+      {"1000", false, 0, 0},  {"4294967296", false, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    int adapter = -1;
+    int frontend = -1;
+    std::string error;
+    EXPECT_EQ(parseAdapterText(c.text, &adapter, &frontend, &error), c.taken);
+    if (c.taken) {
+      EXPECT_EQ(adapter, c.adapter);
+      EXPECT_EQ(frontend, c.frontend);
+    } else {
+      EXPECT_EQ(adapter, -1) << "nothing is set on a refusal";
+      EXPECT_NE(error.find(c.text), std::string::npos) << error;
+    }
+  }
+}
+
 }  // namespace

@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "card_receiver.h"
 #include "host/emainloop.h"
 #include "pc_fake_card_io.h"
 #include "pc_receiver.h"
@@ -141,14 +143,14 @@ TEST_F(ReceiverTest, ACardWithoutCnrBeforeLockIsKnownForDbOnceItLocks) {
   std::string error;
   auto rx = open(&error);
   ASSERT_NE(rx, nullptr) << error;
-  EXPECT_EQ(rx->pathText(), "statistics: dB or relative is known once the card locks");
+  EXPECT_EQ(rx->pathText(), "statistics (dB or relative: no CNR before lock)");
   EXPECT_EQ(rx->trouble(), "") << "no claim that the card reports no dB";
   StandInReceiver receiver;
   rx->install(receiver);
   receiver.install();
   receiver.networks().front().possibleTransponders.front().tune();
   loop.advance(3100);  // no lock: still not known
-  EXPECT_EQ(rx->pathText(), "statistics: dB or relative is known once the card locks");
+  EXPECT_EQ(rx->pathText(), "statistics (dB or relative: no CNR before lock)");
   card.cnrScale = FE_SCALE_DECIBEL;
   card.status = FE_HAS_LOCK;
   receiver.networks().front().possibleTransponders.front().tune();
@@ -299,6 +301,73 @@ TEST_F(ReceiverTest, TheTransponderPlayingIsTheServicesAndTunedBackTo) {
   EXPECT_NE(std::find(requests.begin(), requests.end(), "FE_DISEQC_SEND_MASTER_CMD E0 10 38 F4"),
             requests.end());
   receiver.uninstall();
+}
+
+// As the program's receiver, a card answers the interface's questions from what it reports, and
+// refuses what only a model behind a receiver could do.
+TEST_F(ReceiverTest, AsTheProgramsReceiverACardAnswersFromWhatItReports) {
+  struct Case {
+    const char* what;
+    int answer;  // at 0x68 on the card's bus
+    uint8_t cnrScale;
+    const char* path;
+    bool reportsDb;
+  };
+  const Case cases[] = {
+      {"registers", 0xA1, FE_SCALE_NOT_AVAILABLE, "direct registers", true},
+      {"statistics in dB", -1, FE_SCALE_DECIBEL, "statistics in dB", true},
+      {"relative", -1, FE_SCALE_RELATIVE, "relative statistics: this card reports no dB", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    card.i2cAnswers["/dev/i2c-4"] = c.answer;
+    card.systems = {SYS_DVBS};
+    card.cnrLength = 1;
+    card.cnrScale = c.cnrScale;
+    std::string error;
+    auto rx = open(&error);
+    ASSERT_NE(rx, nullptr) << error;
+    const std::string cardName = rx->cardName();
+    const ReceiverChoice choice = cardReceiverChoice(std::move(rx));
+    EXPECT_TRUE(choice.wallClockOnly);
+    EXPECT_FALSE(choice.takesModelCommands);
+    StandInReceiver host;
+    std::unique_ptr<DesktopReceiver> r = choice.make(host);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(choice.make(host), nullptr) << "the card goes to one receiver only";
+    host.install();
+    EXPECT_EQ(r->mode(), FinderMode::satellite);
+    EXPECT_EQ(r->name(), "adapter 0/0 (pci), " + cardName);
+    EXPECT_EQ(r->hardwareText(), cardName + ", adapter 0/0 (pci)");
+    EXPECT_EQ(r->readingPathText(), c.path);
+    EXPECT_EQ(r->reportsDb(), c.reportsDb);
+    if (c.reportsDb) {
+      EXPECT_EQ(r->notice(), "");
+    } else {
+      EXPECT_EQ(r->notice(),
+                "adapter 0/0 (pci) reports no dB: the SNR shown (and snr_num in the CSV) is its "
+                "relative figure laid over 0..19.2 dB");
+    }
+    EXPECT_FALSE(r->knowsTruth());
+    EXPECT_FALSE(r->hasDishModel());
+    EXPECT_TRUE(std::isnan(r->lockThresholdDb()));
+    EXPECT_TRUE(r->panelInDump());
+    EXPECT_FALSE(r->canMoveDish());
+    EXPECT_FALSE(r->takesModelCommands());
+    EXPECT_FALSE(r->setPointingError(1, 0));
+    EXPECT_FALSE(r->pinRegisters(0x68, 0x24, {0}));
+    EXPECT_FALSE(r->pinFrontend("snr", 1));
+    EXPECT_FALSE(r->setDeviceFault("i2c", "open", true));
+    const ReceiverPanel panel = r->panel();
+    ASSERT_GE(panel.rows.size(), 2u);
+    EXPECT_EQ(panel.rows[0].label, "Card");
+    EXPECT_EQ(panel.rows[1].label, "Path");
+    EXPECT_EQ(panel.rows[1].value, c.path);
+    EXPECT_FALSE(panel.carrier) << "the program says the carrier from the finder's lock box";
+    EXPECT_FALSE(panel.pointing);
+    r.reset();
+    host.uninstall();
+  }
 }
 
 }  // namespace

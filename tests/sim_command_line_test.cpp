@@ -136,6 +136,8 @@ TEST(SimCommandLine, UnknownOptionsAndMissingValuesAreRefused) {
                                                        {"--adapter", "-1"},
                                                        {"--adapter", "1/0/0"},
                                                        {"--adapter", "99999"},
+                                                       {"--adapter", "256"},
+                                                       {"--adapter", "0/256"},
                                                        {"--satellite"},
                                                        {"--adapter", "0", "--profile", "p.json"},
                                                        {"--adapter", "0", "--measure", "2"},

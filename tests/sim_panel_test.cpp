@@ -9,10 +9,11 @@
 #include <nlohmann/json.hpp>
 
 #include "desktop_support/run_simulator.h"
+#include "finder_session.h"
 #include "panel_content.h"
 #include "panel_layout.h"
 #include "panel_painter.h"
-#include "simulation.h"
+#include "simulated_receiver.h"
 #include "window_layout.h"
 
 using namespace simtest;
@@ -22,7 +23,7 @@ namespace {
 // `look`, then closes whatever is open.
 class LookAfter : public eInputDriver {
  public:
-  LookAfter(Simulation& s, long ms, std::function<void(Simulation&)> f)
+  LookAfter(FinderSession& s, long ms, std::function<void(FinderSession&)> f)
       : simulation(s), wait(ms), look(std::move(f)) {}
   void idle(eMainloop& loop) override {
     if (!looked) {
@@ -34,9 +35,9 @@ class LookAfter : public eInputDriver {
   }
 
  private:
-  Simulation& simulation;
+  FinderSession& simulation;
   long wait;
-  std::function<void(Simulation&)> look;
+  std::function<void(FinderSession&)> look;
   bool looked = false;
 };
 
@@ -51,12 +52,12 @@ Profile profileNamed(const std::string& name) {
 
 // Runs the plug-in on `profile` and returns the panel after `ms` of host time.
 PanelView panelAfter(const Profile& profile, long ms,
-                     const std::function<void(Simulation&)>& before = nullptr) {
-  Simulation simulation(profile, eMainloop::Time::virtualTime);
+                     const std::function<void(FinderSession&)>& before = nullptr) {
+  FinderSession simulation(eMainloop::Time::virtualTime, simulatedReceiver(profile));
   std::string error;
   EXPECT_TRUE(simulation.loadModule(VEVOVUVADO_MODULE_PATH, &error)) << error;
   PanelView panel;
-  LookAfter driver(simulation, ms, [&](Simulation& s) {
+  LookAfter driver(simulation, ms, [&](FinderSession& s) {
     if (before)
       before(s);
     panel = s.panel();
@@ -184,8 +185,8 @@ TEST(SimPanel, WithoutAnAudioDeviceThereIsNoPitchLane) {
 }
 
 TEST(SimPanel, ToneRowGivesThePitchThatPlays) {
-  const PanelView view = panelAfter(profileNamed(""), 1000, [](Simulation& s) {
-    s.signalModel().setPointingError(0, 0);
+  const PanelView view = panelAfter(profileNamed(""), 1000, [](FinderSession& s) {
+    s.receiver().setPointingError(0, 0);
     dynamic_cast<eCheckbox*>(s.findWidget("sound"))->toggle();
     s.loop().advance(1000);
   });
@@ -196,13 +197,13 @@ TEST(SimPanel, ToneRowGivesThePitchThatPlays) {
 }
 
 TEST(SimPanel, ValueChangesExactlyWhenSomethingShownChanges) {
-  Simulation simulation(profileNamed(""), eMainloop::Time::virtualTime);
+  FinderSession simulation(eMainloop::Time::virtualTime, simulatedReceiver(profileNamed("")));
   std::string error;
   ASSERT_TRUE(simulation.loadModule(VEVOVUVADO_MODULE_PATH, &error)) << error;
-  LookAfter driver(simulation, 1000, [](Simulation& s) {
+  LookAfter driver(simulation, 1000, [](FinderSession& s) {
     const PanelView first = s.panel();
     EXPECT_EQ(s.panel(), first);  // nothing happened in between
-    s.signalModel().setPointingError(2.5, 1.0);
+    s.receiver().setPointingError(2.5, 1.0);
     EXPECT_NE(s.panel(), first);  // the dish moved
     const PanelView moved = s.panel();
     s.loop().advance(100);  // time passes, but no refresh: nothing shown changes
@@ -215,10 +216,10 @@ TEST(SimPanel, ValueChangesExactlyWhenSomethingShownChanges) {
 }
 
 TEST(SimPanel, PeakHoldKeepsTheBestShownReadingUntilForgotten) {
-  const PanelView view = panelAfter(profileNamed(""), 0, [](Simulation& s) {
-    s.signalModel().setPointingError(0.25, -0.1);
+  const PanelView view = panelAfter(profileNamed(""), 0, [](FinderSession& s) {
+    s.receiver().setPointingError(0.25, -0.1);
     s.loop().advance(1000);
-    s.signalModel().setPointingError(1.5, 0);
+    s.receiver().setPointingError(1.5, 0);
     s.loop().advance(1000);
     const std::string best = rowNamed(s.panel(), "Peak")->value;
     EXPECT_EQ(best.rfind("best 11.", 0), 0u) << best;
@@ -237,11 +238,11 @@ TEST(SimPanel, ChartPlacesEachReadingAtItsAgeWithTheNewestAtNow) {
   // Thirty seconds after the finder opened, on the satellite with the tone playing: every
   // reading is at most 30 s old, so the readings (the traces, the lock shading and the pitch
   // all stand at the same x) run from the "-30 s" mark to "now", and nothing lies left of it.
-  Simulation simulation(profileNamed(""), eMainloop::Time::virtualTime);
+  FinderSession simulation(eMainloop::Time::virtualTime, simulatedReceiver(profileNamed("")));
   std::string error;
   ASSERT_TRUE(simulation.loadModule(VEVOVUVADO_MODULE_PATH, &error)) << error;
-  LookAfter driver(simulation, 0, [](Simulation& s) {
-    s.signalModel().setPointingError(0.2, 0.1);
+  LookAfter driver(simulation, 0, [](FinderSession& s) {
+    s.receiver().setPointingError(0.2, 0.1);
     dynamic_cast<eCheckbox*>(s.findWidget("sound"))->toggle();
     s.loop().advance(30000);
     const PanelView view = s.panel();

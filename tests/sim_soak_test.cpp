@@ -8,6 +8,7 @@
 #include <string>
 
 #include "profile/profile.h"
+#include "simulated_receiver.h"
 #include "soak/soak_run.h"
 #include "soak/soak_script.h"
 
@@ -61,7 +62,7 @@ TEST(Soak, FourThousandRefreshesWithFaultsLeaveOnlyTheToneThreadsDescriptorOpen)
 
   SoakResult result;
   {
-    Simulation simulation(defaultProfile(), eMainloop::Time::virtualTime);
+    FinderSession simulation(eMainloop::Time::virtualTime, simulatedReceiver(defaultProfile()));
     ASSERT_TRUE(simulation.loadModule(VEVOVUVADO_MODULE_PATH, &error)) << error;
     result = runSoak(simulation, script, 100);
     EXPECT_EQ(simulation.loop().nowMs() / 1000, 4000 * 250 / 1000);

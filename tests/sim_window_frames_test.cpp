@@ -7,7 +7,8 @@
 
 #include <functional>
 
-#include "simulation.h"
+#include "finder_session.h"
+#include "simulated_receiver.h"
 #include "window_frames.h"
 #include "window_layout.h"
 
@@ -15,7 +16,8 @@ namespace {
 // In the finder's first idle moment hands the simulation to `look`, then closes the finder.
 class LookOnce : public eInputDriver {
  public:
-  LookOnce(Simulation& s, std::function<void(Simulation&)> f) : simulation(s), look(std::move(f)) {}
+  LookOnce(FinderSession& s, std::function<void(FinderSession&)> f)
+      : simulation(s), look(std::move(f)) {}
   void idle(eMainloop& loop) override {
     if (!looked) {
       looked = true;
@@ -26,8 +28,8 @@ class LookOnce : public eInputDriver {
   bool looked = false;
 
  private:
-  Simulation& simulation;
-  std::function<void(Simulation&)> look;
+  FinderSession& simulation;
+  std::function<void(FinderSession&)> look;
 };
 
 constexpr int kWidth = kDefaultWindowWidth;
@@ -37,7 +39,7 @@ constexpr long kFrameMs = 16;
 
 // Looks `frames` times, kFrameMs apart, drawing whenever the window is stale; returns the
 // looks that found it stale.
-int drawWhenStale(Simulation& s, WindowFrames& window, int frames) {
+int drawWhenStale(FinderSession& s, WindowFrames& window, int frames) {
   int stale = 0;
   for (int i = 0; i < frames; ++i) {
     s.loop().advance(kFrameMs);
@@ -51,17 +53,17 @@ int drawWhenStale(Simulation& s, WindowFrames& window, int frames) {
 }  // namespace
 
 TEST(WindowFrames, OneFramePerRefreshWhileTheValuesMoveAndNoneWhileNothingChanges) {
-  Simulation simulation(defaultProfile(), eMainloop::Time::virtualTime);
+  FinderSession simulation(eMainloop::Time::virtualTime, simulatedReceiver(defaultProfile()));
   std::string error;
   ASSERT_TRUE(simulation.loadModule(VEVOVUVADO_MODULE_PATH, &error)) << error;
   int refreshes = 0;
   simulation.onRefresh = [&](const Reading&, int64_t) { ++refreshes; };
-  LookOnce driver(simulation, [&](Simulation& s) {
+  LookOnce driver(simulation, [&](FinderSession& s) {
     auto* sound = dynamic_cast<eCheckbox*>(s.findWidget("sound"));
     ASSERT_NE(sound, nullptr);
     sound->toggle();
-    s.signalModel().setPointingError(0.2, 0.0);  // near the satellite: the signal jitters
-    s.loop().advance(1000);                      // tuned, locked, the tone playing
+    s.receiver().setPointingError(0.2, 0.0);  // near the satellite: the signal jitters
+    s.loop().advance(1000);                   // tuned, locked, the tone playing
 
     WindowFrames window;
     EXPECT_TRUE(window.stale(s, kWidth, kHeight)) << "nothing drawn yet";
@@ -86,7 +88,7 @@ TEST(WindowFrames, OneFramePerRefreshWhileTheValuesMoveAndNoneWhileNothingChange
     window.draw(s, kWidth, kHeight);
     EXPECT_EQ(drawWhenStale(s, window, 6), 0) << "no refresh in these 96 ms";
     EXPECT_EQ(refreshes, refreshed + 1);
-    s.signalModel().setPointingError(0.4, 0.0);
+    s.receiver().setPointingError(0.4, 0.0);
     EXPECT_TRUE(window.stale(s, kWidth, kHeight)) << "the dish moved";
     EXPECT_FALSE(window.draw(s, kWidth, kHeight).empty());
     EXPECT_FALSE(window.stale(s, kWidth, kHeight)) << "looking again changes nothing";

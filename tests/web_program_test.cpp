@@ -62,6 +62,26 @@ TEST(WebProgram, RefusesAPortAlreadyTakenWithOneLine) {
                          "\": cannot listen there: Address already in use\n");
 }
 
+TEST(WebProgram, SaysInOneLineWhenThePageIsOpenToTheNetwork) {
+  const std::string dir = freshFolder();
+  writeFile(dir + "/script.txt", "wait 500\n");
+  struct Case {
+    const char* where;
+    const char* warning;  // empty: none
+  };
+  for (const Case& c : {Case{"127.0.0.1:0", ""}, Case{"[::1]:0", ""},
+                        Case{"0.0.0.0:0",
+                             "vevovuvado-desktop: the finder's page is open to every IPv4 network "
+                             "this machine is on (0.0.0.0): anyone there can see the readings and "
+                             "reset the peak\n"}}) {
+    SCOPED_TRACE(c.where);
+    const SimRun run =
+        runSimulator(dir, {"--headless", "--script", "script.txt", "--serve", c.where});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, c.warning);
+  }
+}
+
 TEST(WebProgram, HelpDescribesServingAndRealTime) {
   const std::string dir = freshFolder();
   const SimRun run = runSimulator(dir, {"--help"});
@@ -171,7 +191,9 @@ TEST(WebProgram, ServesTheRunsReadingsInRealTime) {
 
   // A reset of the peak hold shows in the next refresh's event.
   std::this_thread::sleep_for(std::chrono::milliseconds(800));
-  const auto reset = client.Post("/peak/reset");
+  const std::string self = "http://127.0.0.1:" + std::to_string(port);
+  EXPECT_EQ(client.Post("/peak/reset")->status, 403) << "a reset without the page's origin";
+  const auto reset = client.Post("/peak/reset", httplib::Headers{{"Origin", self}}, "", "");
   ASSERT_TRUE(reset);
   EXPECT_EQ(reset->status, 202);
   std::string events;
@@ -207,11 +229,16 @@ TEST(WebProgram, ServesTheRunsReadingsInRealTime) {
     if (cells[0] != std::to_string(reading["time_ms"].get<int64_t>()))
       continue;
     found = true;
-    EXPECT_EQ(cells[1], reading["snr_num"]);
-    EXPECT_EQ(cells[5], reading["freq_num"]);
+    EXPECT_EQ(cells[1], reading["snr"]["text"]);
+    EXPECT_DOUBLE_EQ(std::stod(cells[1]), reading["snr"]["value"].get<double>());
+    EXPECT_EQ(reading["snr"]["unit"], "dB");
+    EXPECT_EQ(cells[5].substr(cells[5].find_first_not_of(' ')), reading["frequency"]["text"]);
+    EXPECT_DOUBLE_EQ(std::stod(cells[5]), reading["frequency"]["value"].get<double>());
     EXPECT_EQ(cells[8], reading["lock"].get<bool>() ? "1" : "0");
-    EXPECT_EQ(std::stoi(cells[12]), reading["snr_sound"].get<int>());
+    EXPECT_EQ(std::stoi(cells[12]), reading["tone"]["snr_sound"].get<int>());
     EXPECT_EQ(header[12], "snr_sound");
+    EXPECT_GT(reading["sequence"].get<int>(), 0);
+    EXPECT_EQ(reading["time"].get<std::string>().size(), 24u) << reading["time"];
   }
   EXPECT_TRUE(found) << latest;
 }

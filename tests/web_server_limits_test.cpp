@@ -28,11 +28,16 @@ using std::chrono::milliseconds;
 class RawClient {
  public:
   // `receiveBuffer` > 0 shrinks the socket's receive buffer (before connecting, so the window
-  // the server sees is small too).
-  explicit RawClient(int port, int receiveBuffer = 0) {
+  // the server sees is small too). `from` is the loopback address it connects from
+  // (127.0.0.`from`): the server tells clients apart by address.
+  explicit RawClient(int port, int receiveBuffer = 0, int from = 1) {
     fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (receiveBuffer > 0)
       setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    source.sin_addr.s_addr = htonl(INADDR_LOOPBACK - 1 + static_cast<uint32_t>(from));
+    ::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
@@ -86,6 +91,8 @@ class RawClient {
   }
   const std::string& text() const { return received; }
   void forget() { received.clear(); }
+  // The whole answers read so far.
+  size_t answers() const { return wholeAnswers(); }
 
  private:
   void readSome(Clock::time_point until) {
@@ -143,6 +150,14 @@ std::string headerOf(const std::string& response, const std::string& name) {
 
 std::string get(const std::string& path, const std::string& method = "GET") {
   return method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+}
+
+// A POST as the page itself makes it to the server at `port`, with `more` headers and `body`.
+std::string postFromThePage(const std::string& path, int port, const std::string& more = "",
+                            const std::string& body = "") {
+  const std::string self = "127.0.0.1:" + std::to_string(port);
+  return "POST " + path + " HTTP/1.1\r\nHost: " + self + "\r\nOrigin: http://" + self +
+         "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + more + "\r\n" + body;
 }
 
 // Waits (bounded) until `done` holds; true when it did.
@@ -237,6 +252,10 @@ TEST_F(WebServerLimits, AnswersEachBadRequestWithItsStatus) {
       {"no request line", "hello\r\n\r\n", 400, nullptr},
       {"a request line of 20 KiB", get("/" + longLine), 431, nullptr},
       {"a header of 20 KiB", "GET / HTTP/1.1\r\nX-Long: " + longLine + "\r\n\r\n", 431, nullptr},
+      {"a header of 15 KB", "GET / HTTP/1.1\r\nX-Long: " + longLine.substr(0, 15000) + "\r\n\r\n",
+       431, nullptr},
+      {"a request line of 9 KB", get("/" + longLine.substr(0, 9000)), 431, nullptr},
+      {"an HTTP version that is none", "GET /readings HTTP/9.9\r\nHost: x\r\n\r\n", 400, nullptr},
       {"2000 headers", manyHeaders, 431, nullptr},
       {"a body of 100 kB", "POST /peak/reset HTTP/1.1\r\nContent-Length: 100000\r\n\r\n", 413,
        nullptr},
@@ -296,14 +315,128 @@ TEST_F(WebServerLimits, KeepsAConnectionForSeveralRequestsAndTakesThemPipelined)
 }
 
 TEST_F(WebServerLimits, ResetsThePeakOnlyOnAPost) {
-  EXPECT_EQ(statusOf(exchange(get("/peak/reset", "POST"), 1000)), 202);
+  const int port = server->port();
+  EXPECT_EQ(statusOf(exchange(postFromThePage("/peak/reset", port), 1000)), 202);
   EXPECT_EQ(resets.load(), 1);
   // A small body is fine, but the connection is not kept past it.
-  RawClient client(server->port());
-  client.send("POST /peak/reset HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello");
+  RawClient client(port);
+  client.send(postFromThePage("/peak/reset", port, "", "hello"));
   EXPECT_TRUE(client.readToEnd(3000)) << "the connection ends after a request with a body";
   EXPECT_EQ(statusOf(client.text()), 202);
   EXPECT_EQ(resets.load(), 2);
+}
+
+TEST_F(WebServerLimits, TakesAResetOnlyFromThePageItself) {
+  const std::string self = "127.0.0.1:" + std::to_string(server->port());
+  struct Case {
+    const char* what;
+    std::string headers;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"the page's fetch", "Host: " + self + "\r\nOrigin: http://" + self + "\r\n", 202},
+      {"a browser that sends a Referer only",
+       "Host: " + self + "\r\nReferer: http://" + self + "/\r\n", 202},
+      {"neither Origin nor Referer", "Host: " + self + "\r\n", 403},
+      {"another site's page", "Host: " + self + "\r\nOrigin: http://evil.example\r\n", 403},
+      {"another site's Referer",
+       "Host: " + self + "\r\nReferer: http://evil.example/" + self + "\r\n", 403},
+      {"a sandboxed frame", "Host: " + self + "\r\nOrigin: null\r\n", 403},
+      {"another port of this machine", "Host: " + self + "\r\nOrigin: http://127.0.0.1:1\r\n", 403},
+      {"https elsewhere", "Host: " + self + "\r\nOrigin: https://" + self + "\r\n", 403},
+      {"an Origin that wins over a good Referer",
+       "Host: " + self + "\r\nOrigin: http://evil.example\r\nReferer: http://" + self + "/\r\n",
+       403},
+      {"no Host", "Origin: http://" + self + "\r\n", 403},
+      {"two Hosts", "Host: " + self + "\r\nHost: evil.example\r\nOrigin: http://" + self + "\r\n",
+       403},
+  };
+  int expected = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RawClient client(server->port());
+    client.send("POST /peak/reset HTTP/1.1\r\n" + c.headers + "Content-Length: 0\r\n\r\n");
+    const std::string& answer = client.readAnswers(1, 2000);
+    EXPECT_EQ(statusOf(answer), c.status) << answer.substr(0, 200);
+    if (c.status == 202)
+      ++expected;
+    else
+      EXPECT_TRUE(client.readToEnd(2000)) << "a refused request ends its connection";
+    EXPECT_EQ(resets.load(), expected);
+  }
+}
+
+TEST_F(WebServerLimits, ActsOnARequestOnlyOnceItsBodyHasCome) {
+  const int port = server->port();
+  // The body comes late but within the request's time: the reset waits for it.
+  RawClient late(port);
+  const std::string request = postFromThePage("/peak/reset", port, "", "hello");
+  late.send(request.substr(0, request.size() - 3));
+  std::this_thread::sleep_for(milliseconds(300));
+  EXPECT_EQ(resets.load(), 0) << "acted on before its body came";
+  EXPECT_EQ(late.text(), "") << "answered before its body came";
+  late.send(request.substr(request.size() - 3));
+  EXPECT_EQ(statusOf(late.readAnswers(1, 2000)), 202);
+  EXPECT_EQ(resets.load(), 1);
+
+  // The body never comes whole: 408, and no reset.
+  RawClient never(port);
+  never.send(request.substr(0, request.size() - 3));
+  EXPECT_TRUE(never.readToEnd(3000));
+  EXPECT_EQ(statusOf(never.text()), 408) << never.text();
+  EXPECT_EQ(never.answers(), 1u) << never.text();
+  EXPECT_EQ(resets.load(), 1);
+}
+
+TEST_F(WebServerLimits, EndsTheConnectionAfterAnsweringARefusedRequest) {
+  const int port = server->port();
+  const std::string next = get("/readings");
+  struct Case {
+    const char* what;
+    std::string request;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"an HTTP version that is none", "GET /readings HTTP/9.9\r\nHost: x\r\n\r\n", 400},
+      {"no request line", "hello\r\n\r\n", 400},
+      {"a method nobody knows", get("/", "BREW"), 400},
+      {"a header too long", "GET / HTTP/1.1\r\nX-Long: " + std::string(9000, 'a') + "\r\n\r\n",
+       431},
+      {"a body too large", "POST /peak/reset HTTP/1.1\r\nContent-Length: 100000\r\n\r\n", 413},
+      {"a chunked body", "POST /peak/reset HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
+       413},
+      {"two lengths",
+       "POST /peak/reset HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 0\r\n\r\nx", 413},
+      {"a reset from elsewhere",
+       "POST /peak/reset HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: http://evil.example\r\n"
+       "Content-Length: 0\r\n\r\n",
+       403},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RawClient client(port);
+    // The next request comes in the same packet: it must not be taken as one.
+    client.send(c.request + next);
+    EXPECT_TRUE(client.readToEnd(3000)) << "the connection ends";
+    EXPECT_EQ(statusOf(client.text()), c.status) << client.text().substr(0, 200);
+    EXPECT_EQ(client.answers(), 1u) << "answered once: " << client.text().substr(0, 400);
+  }
+  // A request that comes too slowly: 408, once.
+  RawClient slow(port);
+  slow.send("GET /readings HTTP/1.1\r\nHost: x\r\n");
+  EXPECT_TRUE(slow.readToEnd(3000));
+  EXPECT_EQ(statusOf(slow.text()), 408);
+  EXPECT_EQ(slow.answers(), 1u);
+  EXPECT_EQ(resets.load(), 0);
+
+  // A missing path or method is a well-made request: the connection serves on.
+  for (const std::string& kept : {get("/nowhere"), get("/readings", "PUT")}) {
+    RawClient client(port);
+    client.send(kept + get("/finder.css"));
+    const std::string& both = client.readAnswers(2, 3000);
+    EXPECT_EQ(client.answers(), 2u) << both.substr(0, 400);
+    EXPECT_NE(both.find("HTTP/1.1 200"), std::string::npos);
+  }
 }
 
 TEST_F(WebServerLimits, EndsARequestThatNeverFinishes) {
@@ -375,7 +508,9 @@ TEST_F(WebServerLimits, RefusesClientsBeyondItsCapAndTakesNewOnesWhenOneLeaves) 
   start(limits);
   std::vector<std::unique_ptr<RawClient>> streams;
   for (size_t i = 0; i < limits.clients; ++i) {
-    streams.push_back(std::make_unique<RawClient>(server->port()));
+    // From as many addresses as it takes, each within its share.
+    const int from = 10 + static_cast<int>(i / limits.clientsPerAddress);
+    streams.push_back(std::make_unique<RawClient>(server->port(), 0, from));
     streams.back()->send(get("/events"));
     ASSERT_NE(streams.back()->readUntil("event: history").find("event: history"), std::string::npos)
         << "stream " << i;
@@ -384,6 +519,10 @@ TEST_F(WebServerLimits, RefusesClientsBeyondItsCapAndTakesNewOnesWhenOneLeaves) 
   const std::string refused = exchange(get("/readings"));
   EXPECT_EQ(statusOf(refused), 503) << refused;
   EXPECT_EQ(headerOf(refused, "Retry-After"), "5");
+  // A page a browser shows: it says so and loads itself again.
+  EXPECT_EQ(headerOf(refused, "Content-Type").rfind("text/html", 0), 0u);
+  EXPECT_NE(refused.find("http-equiv=\"refresh\" content=\"5\""), std::string::npos);
+  EXPECT_NE(refused.find("The finder is busy"), std::string::npos);
 
   // One leaves: the server notices at a write after it (the next refreshes), and takes a new
   // client.
@@ -394,6 +533,113 @@ TEST_F(WebServerLimits, RefusesClientsBeyondItsCapAndTakesNewOnesWhenOneLeaves) 
     return server->eventStreams() < limits.clients;
   }));
   EXPECT_EQ(statusOf(exchange(get("/readings"), 1000)), 200);
+}
+
+TEST_F(WebServerLimits, GivesEachClientAddressItsShare) {
+  server.reset();
+  FinderServer::Limits limits = quickLimits();
+  limits.quietMs = 15000;
+  limits.stream.requestMs = 15000;
+  ASSERT_EQ(limits.clientsPerAddress, 16u) << "the share tested is the one shipped";
+  start(limits);
+  board.publish(snapshotAt(250));
+  // One host holds its share: streams, and requests it never finishes (a slow sender).
+  constexpr int kGreedy = 2;
+  std::vector<std::unique_ptr<RawClient>> held;
+  for (size_t i = 0; i < limits.clientsPerAddress; ++i) {
+    held.push_back(std::make_unique<RawClient>(server->port(), 0, kGreedy));
+    if (i % 2 == 0) {
+      held.back()->send(get("/events"));
+      ASSERT_NE(held.back()->readUntil("id: 1\n").find("id: 1\n"), std::string::npos);
+    } else {
+      held.back()->send("GET /readings HTTP/1.1\r\nHo");
+    }
+  }
+  ASSERT_TRUE(eventually([&] { return server->connections() == limits.clientsPerAddress; }));
+  // More from that host are refused, and hold nothing.
+  for (int i = 0; i < 20; ++i) {
+    RawClient more(server->port(), 0, kGreedy);
+    more.send(get("/readings"));
+    const std::string& answer = more.readAnswers(1, 3000);
+    ASSERT_EQ(statusOf(answer), 503) << i << ": " << answer.substr(0, 200);
+  }
+  // The phone, on another address, is served.
+  RawClient phone(server->port(), 0, 3);
+  phone.send(get("/readings"));
+  EXPECT_EQ(statusOf(phone.readAnswers(1, 2000)), 200);
+  RawClient phoneStream(server->port(), 0, 3);
+  phoneStream.send(get("/events"));
+  EXPECT_NE(phoneStream.readUntil("id: 1\n", 2000).find("id: 1\n"), std::string::npos);
+  // Once the host lets one go, it may have one more.
+  held.front()->close();
+  int refreshes = 1;
+  ASSERT_TRUE(eventually([&] {
+    board.publish(snapshotAt(250 * ++refreshes));
+    return server->connections() < limits.clientsPerAddress + 1;
+  }));
+  RawClient again(server->port(), 0, kGreedy);
+  again.send(get("/readings"));
+  EXPECT_EQ(statusOf(again.readAnswers(1, 2000)), 200);
+}
+
+// Publishes readings of `bytes` each until the server has no event stream left or `seconds`
+// pass; the number published.
+int publishUntilNoStream(SnapshotBoard& board, FinderServer& server, size_t bytes, int seconds,
+                         int pauseMs) {
+  const std::string filler(bytes, 'x');
+  int published = 0;
+  const auto until = Clock::now() + std::chrono::seconds(seconds);
+  while (server.eventStreams() > 0 && Clock::now() < until) {
+    board.publish(snapshotAt(250 * ++published, filler));
+    std::this_thread::sleep_for(milliseconds(pauseMs));
+  }
+  return published;
+}
+
+TEST_F(WebServerLimits, DropsAStreamOnceItsQueueHoldsTheBound) {
+  server.reset();
+  FinderServer::Limits limits = quickLimits();
+  limits.stream.writeMs = 60000;  // only the queue's bound drops it here
+  limits.streamStallMs = 60000;
+  ASSERT_EQ(limits.streamQueueBytes, 256u * 1024) << "the bound tested is the one shipped";
+  start(limits);
+  RawClient stalled(server->port(), 4096);
+  stalled.send(get("/events"));
+  ASSERT_TRUE(eventually([&] { return server->eventStreams() == 1; }));
+  const int published = publishUntilNoStream(board, *server, 8000, 20, 1);
+  EXPECT_EQ(server->eventStreams(), 0u) << "after " << published << " readings";
+  // What the client gets once it reads again is what waited for it: within the bound, one
+  // event, and its own small receive buffer.
+  EXPECT_TRUE(stalled.readToEnd(5000));
+  EXPECT_LE(stalled.text().size(), limits.streamQueueBytes + 8200 + 64 * 1024)
+      << "after " << published << " readings";
+  EXPECT_GT(stalled.text().size(), 64u * 1024) << "dropped before anything waited";
+}
+
+TEST_F(WebServerLimits, DropsAStreamWhoseQueueHasNotEmptiedInTime) {
+  server.reset();
+  FinderServer::Limits limits = quickLimits();
+  limits.stream.writeMs = 60000;
+  limits.streamStallMs = 400;
+  start(limits);
+  RawClient stalled(server->port(), 4096);
+  stalled.send(get("/events"));
+  ASSERT_TRUE(eventually([&] { return server->eventStreams() == 1; }));
+  // Small readings, few of them: far below the byte bound when it is dropped.
+  const int published = publishUntilNoStream(board, *server, 2000, 20, 20);
+  EXPECT_EQ(server->eventStreams(), 0u);
+  EXPECT_TRUE(stalled.readToEnd(5000));
+  EXPECT_LT(stalled.text().size(), limits.streamQueueBytes / 2) << "after " << published;
+  // A client that reads keeps its stream over the same time.
+  RawClient reading(server->port());
+  reading.send(get("/events"));
+  ASSERT_TRUE(eventually([&] { return server->eventStreams() == 1; }));
+  for (int i = 0; i < 60; ++i) {
+    board.publish(snapshotAt(250 * (published + i + 1), std::string(2000, 'y')));
+    reading.readUntil("id: " + std::to_string(published + i + 1) + "\n", 1000);
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  EXPECT_EQ(server->eventStreams(), 1u) << "a client that reads keeps its stream";
 }
 
 TEST_F(WebServerLimits, StopsWithClientsConnected) {

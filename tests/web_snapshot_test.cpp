@@ -7,11 +7,13 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 
 #include "readings/readings_csv.h"
+#include "readings/readings_history.h"
 #include "snapshot_board.h"
 #include "snapshot_json.h"
 
@@ -72,91 +74,280 @@ std::vector<std::string> csvCells(const std::string& line) {
   return cells;
 }
 
-TEST(WebReadingJson, HasTheCsvColumnsWithTheirTypes) {
+FinderSnapshot snapshotOf(const Reading& reading) {
+  FinderSnapshot s;
+  s.reading = reading;
+  s.snrUnit = "dB";
+  s.peakText = "best: none yet";
+  return s;
+}
+
+// Every column of the CSV row finds its value in the typed reading, under its typed name.
+TEST(WebTypedReading, AgreesWithTheCsvRowColumnForColumn) {
   for (const Reading& reading : {satelliteReading(), terrestrialReading()}) {
-    const nlohmann::ordered_json j = readingJson(reading);
+    FinderSnapshot s = snapshotOf(reading);
+    s.hasDishError = true;
+    const json j = json::parse(compactJson(typedReading(s, 7)));
     const std::vector<std::string> header = csvCells(csvHeader());
     const std::vector<std::string> row = csvCells(csvRow(reading));
-    ASSERT_EQ(j.size(), header.size());
-    size_t column = 0;
-    for (const auto& [key, value] : j.items()) {
-      SCOPED_TRACE(key);
-      EXPECT_EQ(key, header[column]) << "the CSV's order";
-      const std::string& cell = row[column++];
+    ASSERT_EQ(header.size(), row.size());
+    // Where each column lives in the typed reading: a path, and whether it is the finder's text.
+    const std::map<std::string, json::json_pointer> where = {
+        {"time_ms", json::json_pointer("/time_ms")},
+        {"snr_num", json::json_pointer("/snr/text")},
+        {"agc1_num", json::json_pointer("/agc1/text")},
+        {"agc_num", json::json_pointer("/agc2/text")},
+        {"ber_num", json::json_pointer("/errors/text")},
+        {"freq_num", json::json_pointer("/frequency/text")},
+        {"toffs_num", json::json_pointer("/offset/text")},
+        {"sym_num", json::json_pointer("/symbol_rate/text")},
+        {"lock", json::json_pointer("/lock")},
+        {"fec", json::json_pointer("/fec")},
+        {"sync", json::json_pointer("/sync")},
+        {"fec_text", json::json_pointer("/fec_text")},
+        {"snr_sound", json::json_pointer("/tone/snr_sound")},
+        {"pitch_hz", json::json_pointer("/tone/hz")},
+        {"true_snr_db", json::json_pointer("/dish/true_snr_db")},
+        {"azimuth_error_deg", json::json_pointer("/dish/azimuth_error_deg")},
+        {"elevation_error_deg", json::json_pointer("/dish/elevation_error_deg")},
+    };
+    for (size_t column = 0; column < header.size(); ++column) {
+      const std::string& name = header[column];
+      const std::string& cell = row[column];
+      SCOPED_TRACE(name + " = \"" + cell + "\"");
+      ASSERT_EQ(where.count(name), 1u) << "a CSV column the typed reading does not carry";
+      const json::json_pointer at = where.at(name);
       if (cell.empty()) {
-        EXPECT_TRUE(value.is_null());
-      } else if (key == "lock" || key == "fec" || key == "sync") {
+        EXPECT_TRUE(!j.contains(at) || j.at(at).is_null());
+        continue;
+      }
+      ASSERT_TRUE(j.contains(at));
+      const json& value = j.at(at);
+      if (name == "lock" || name == "fec" || name == "sync") {
         ASSERT_TRUE(value.is_boolean());
         EXPECT_EQ(value.get<bool>(), cell == "1");
-      } else if (key == "time_ms" || key == "snr_sound") {
-        ASSERT_TRUE(value.is_number_integer());
+      } else if (value.is_number_integer()) {
         EXPECT_EQ(std::to_string(value.get<int64_t>()), cell);
       } else if (value.is_number()) {
         EXPECT_DOUBLE_EQ(value.get<double>(), std::stod(cell)) << "as the CSV rounds it";
       } else {
         ASSERT_TRUE(value.is_string());
-        EXPECT_EQ(value.get<std::string>(), cell);
+        // The typed reading trims the finder's leading blanks ("% 5.3f").
+        EXPECT_EQ(value.get<std::string>(), cell.substr(cell.find_first_not_of(' ')));
       }
     }
   }
 }
 
-TEST(WebReadingJson, KeepsTextsThatAreNoUtf8) {
-  Reading r = satelliteReading();
-  r.texts[4] = "\xFF 11836 MHz";
-  const std::string text = compactJson(readingJson(r));
-  EXPECT_NE(text.find("\"\xEF\xBF\xBD 11836 MHz\""), std::string::npos) << text;
+TEST(WebTypedReading, GivesTheFiguresAsNumbersWithTheirUnits) {
+  FinderSnapshot s = snapshotOf(satelliteReading());
+  s.publishedUnixUs = int64_t{1797147000123456};  // 2026-12-13T07:30:00.123456Z
+  s.carrier = BoxState::ticked;
+  const json j = json::parse(compactJson(typedReading(s, 9)));
+  EXPECT_EQ(j["sequence"], 9);
+  EXPECT_EQ(j["time"], "2026-12-13T07:30:00.123Z");
+  EXPECT_EQ(j["time_ms"], 1250);
+  EXPECT_EQ(j["snr"]["value"], 11.9);
+  EXPECT_EQ(j["snr"]["unit"], "dB");
+  EXPECT_EQ(j["lock"], true);
+  EXPECT_EQ(j["carrier"], true);
+  EXPECT_EQ(j["fec"], true);
+  EXPECT_EQ(j["sync"], false);
+  EXPECT_EQ(j["frequency"], json::parse(R"({"value": 11834.875, "unit": "MHz",
+      "text": "11834.875 MHz/H", "polarisation": "H"})"));
+  EXPECT_EQ(j["offset"]["value"], 1.186);
+  EXPECT_EQ(j["offset"]["unit"], "MHz");
+  EXPECT_EQ(j["symbol_rate"]["value"], 27.5);
+  EXPECT_EQ(j["symbol_rate"]["unit"], "MSym/s");
+  EXPECT_EQ(j["agc1"]["value"], 80);
+  EXPECT_EQ(j["agc2"]["value"], 30);
+  EXPECT_EQ(j["errors"]["value"], 0);
+  EXPECT_FALSE(j.contains("pointing")) << "no site known";
+  EXPECT_FALSE(j.contains("identification")) << "not locked yet";
+
+  // A card that reports no dB, a terrestrial finder in percent: the unit says which.
+  struct Case {
+    Reading reading;
+    const char* unit;
+    double value;
+  };
+  for (const Case& c :
+       {Case{satelliteReading(), "relative", 11.9}, Case{terrestrialReading(), "%", 63}}) {
+    FinderSnapshot t = snapshotOf(c.reading);
+    t.snrUnit = c.unit;
+    const json k = json::parse(compactJson(typedReading(t, 1)));
+    EXPECT_EQ(k["snr"]["value"], c.value);
+    EXPECT_EQ(k["snr"]["unit"], c.unit);
+    EXPECT_EQ(k["peak"]["unit"], c.unit);
+  }
+  const json terrestrial =
+      json::parse(compactJson(typedReading(snapshotOf(terrestrialReading()), 1)));
+  EXPECT_TRUE(terrestrial["frequency"].is_null());
+  EXPECT_TRUE(terrestrial["carrier"].is_null()) << "not told: null, not false";
+  EXPECT_TRUE(terrestrial["fec"].is_null());
 }
 
-TEST(WebEvents, AReadingCarriesTheFinderWidgetsAsTheyAre) {
+TEST(WebTypedReading, KeepsTextsThatAreNoNumberOrNoUtf8) {
+  Reading r = satelliteReading();
+  r.texts[4] = "\xFF 11836 MHz";
+  r.texts[6] = " ----- MHz/V";
+  const std::string text = compactJson(typedReading(snapshotOf(r), 1));
+  EXPECT_NE(text.find("\"\xEF\xBF\xBD 11836 MHz\""), std::string::npos) << text;
+  const json j = json::parse(text);
+  EXPECT_TRUE(j["frequency"]["value"].is_null());
+  EXPECT_TRUE(j["symbol_rate"]["value"].is_null());
+  EXPECT_EQ(j["symbol_rate"]["text"], "----- MHz/V") << "the finder's text stays";
+}
+
+// A snapshot in which every figure differs from every other, so a field that carries another's
+// value (the azimuth error the elevation's) cannot pass.
+FinderSnapshot everyFieldDistinct() {
   FinderSnapshot s;
   s.reading = satelliteReading();
-  s.snrColour = {"std_dmagenta", 0xA02090};
+  s.reading.azimuthDeg = -1.125;
+  s.reading.elevationDeg = 0.375;
+  s.reading.trueSnrDb = 9.5;
+  s.snrColour = {"std_dyellow", 0xC8A000};
   s.snrBar = {true, 62, {"std_green", 0x20B040}};
-  s.agcBar = {true, 30, {}};
+  s.agc1Bar = {true, 81, {}};
+  s.agcBar = {true, 31, {}};
+  s.berBar = {true, 3, {}};
   s.hasPeak = true;
   s.peakSnr = 12.3;
-  s.peakText = "best 12.3 dB at az +0.00, el +0.25";
-  s.receiver = "Satellite receiver \xC2\xB7 STV0299B";
-  s.hasDishError = true;
+  s.peakAzimuthDeg = 0.25;
+  s.peakElevationDeg = -0.5;
+  s.peakText = "best 12.3 dB at az +0.25, el -0.50";
   s.snrUnit = "dB";
-  s.publishedUnixUs = 1234567;
-  std::string name;
-  const json e = parsedEvent(readingEvent(s, 42), &name);
-  EXPECT_EQ(name, "reading");
-  EXPECT_EQ(e["sequence"], 42);
-  EXPECT_EQ(e["snr"]["text"], "11.9dB");
-  EXPECT_DOUBLE_EQ(e["snr"]["value"].get<double>(), 11.9);
-  EXPECT_EQ(e["snr"]["colour"]["rgb"], "#A02090");
-  EXPECT_EQ(e["snr"]["band"], "magenta");
-  EXPECT_EQ(e["bars"]["snr"]["percent"], 62);
-  EXPECT_EQ(e["bars"]["snr"]["colour"]["name"], "std_green");
-  EXPECT_TRUE(e["bars"]["agc"]["colour"].is_null());
-  EXPECT_TRUE(e["bars"]["ber"].is_null()) << "a bar the finder lacks";
-  EXPECT_EQ(e["tone"]["snr_sound"], 119);
-  EXPECT_DOUBLE_EQ(e["tone"]["hz"].get<double>(), 119 * 11.71875);
-  EXPECT_EQ(e["peak"]["text"], s.peakText);
-  EXPECT_EQ(e["receiver"]["title"], s.receiver);
-  EXPECT_TRUE(e["receiver"]["card"].is_null());
-  EXPECT_TRUE(e["receiver"]["trouble"].is_null());
-  EXPECT_DOUBLE_EQ(e["dish"]["elevation_error_deg"].get<double>(), 0.25);
-  EXPECT_EQ(e["published_unix_us"], 1234567);
-  EXPECT_EQ(e["reading"], json::parse(compactJson(readingJson(s.reading))));
-
-  // A real card names itself and knows no dish; a terrestrial finder has no tone.
-  s.reading = terrestrialReading();
+  s.receiver = "Satellite receiver \xC2\xB7 STV0299B";
   s.card = "ST STV0299 DVB-S, adapter 0/0 (pci)";
   s.path = "statistics in dB";
   s.trouble = "no signal";
-  s.hasDishError = false;
-  s.hasPeak = false;
-  const json t = parsedEvent(readingEvent(s, 43), &name);
-  EXPECT_TRUE(t["tone"].is_null());
-  EXPECT_TRUE(t["dish"].is_null());
-  EXPECT_TRUE(t["peak"]["snr"].is_null());
-  EXPECT_EQ(t["receiver"]["card"], "ST STV0299 DVB-S, adapter 0/0 (pci)");
-  EXPECT_EQ(t["receiver"]["path"], "statistics in dB");
-  EXPECT_EQ(t["receiver"]["trouble"], "no signal");
+  s.hasDishError = true;
+  s.carrier = BoxState::unticked;
+  s.publishedUnixUs = 1234567;
+  PagePointing p;
+  p.satellite = "19.2E";
+  p.azimuthTrue = 172.7;
+  p.azimuthMagnetic = 168.9;
+  p.declination = 3.8;
+  p.elevation = 29.7;
+  p.mountElevation = 5.7;
+  p.skew = 4.4;
+  p.hasDish = true;
+  p.dishAzimuth = 171.0;
+  p.dishElevation = 30.1;
+  s.pointing = p;
+  PageIdentification i;
+  i.state = "wrong";
+  i.text = "13.0E, not 19.2E: network Hot Bird";
+  i.position = "13.0E";
+  i.expected = "19.2E";
+  i.network = "Hot Bird";
+  i.onid = 318;
+  i.tsid = 12400;
+  i.services = {"Rai 1", "Rai 2"};
+  s.identification = i;
+  return s;
+}
+
+TEST(WebEvents, AReadingCarriesEveryFieldFromItsOwnSource) {
+  const FinderSnapshot s = everyFieldDistinct();
+  std::string name;
+  const json e = parsedEvent(readingEvent(s, 42), &name);
+  EXPECT_EQ(name, "reading");
+  EXPECT_EQ(e, json::parse(compactJson(typedReading(s, 42))))
+      << "the event and GET /readings carry the same object";
+  struct Case {
+    const char* path;
+    json expected;
+  };
+  const std::vector<Case> cases = {
+      {"/sequence", 42},
+      {"/published_unix_us", 1234567},
+      {"/time_ms", 1250},
+      {"/snr/text", "11.9dB"},
+      {"/snr/value", 11.9},
+      {"/snr/unit", "dB"},
+      {"/snr/colour/rgb", "#C8A000"},
+      {"/snr/band", "yellow"},
+      {"/lock", true},
+      {"/carrier", false},
+      {"/fec", true},
+      {"/sync", false},
+      {"/fec_text", "FEC 1/2"},
+      {"/agc1/text", "80%"},
+      {"/agc2/text", "30%"},
+      {"/errors/text", "0"},
+      {"/frequency/text", "11834.875 MHz/H"},
+      {"/offset/text", "1.186 MHz"},
+      {"/symbol_rate/text", "27.500 kSym"},
+      {"/bars/snr/percent", 62},
+      {"/bars/snr/colour/name", "std_green"},
+      {"/bars/snr/band", "green"},
+      {"/bars/agc1/percent", 81},
+      {"/bars/agc/percent", 31},
+      {"/bars/ber/percent", 3},
+      {"/peak/snr", 12.3},
+      {"/peak/azimuth_deg", 0.25},
+      {"/peak/elevation_deg", -0.5},
+      {"/peak/text", "best 12.3 dB at az +0.25, el -0.50"},
+      {"/tone/snr_sound", 119},
+      {"/tone/hz", 119 * 11.71875},
+      {"/receiver/title", "Satellite receiver \xC2\xB7 STV0299B"},
+      {"/receiver/card", "ST STV0299 DVB-S, adapter 0/0 (pci)"},
+      {"/receiver/path", "statistics in dB"},
+      {"/receiver/trouble", "no signal"},
+      {"/dish/azimuth_error_deg", -1.125},
+      {"/dish/elevation_error_deg", 0.375},
+      {"/dish/true_snr_db", 9.5},
+      {"/pointing/satellite", "19.2E"},
+      {"/pointing/azimuthTrue", 172.7},
+      {"/pointing/azimuthMagnetic", 168.9},
+      {"/pointing/declination", 3.8},
+      {"/pointing/elevation", 29.7},
+      {"/pointing/mountElevation", 5.7},
+      {"/pointing/skew", 4.4},
+      {"/pointing/belowHorizon", false},
+      {"/pointing/dish/azimuth", 171.0},
+      {"/pointing/dish/elevation", 30.1},
+      {"/identification/state", "wrong"},
+      {"/identification/text", "13.0E, not 19.2E: network Hot Bird"},
+      {"/identification/position", "13.0E"},
+      {"/identification/expected", "19.2E"},
+      {"/identification/network", "Hot Bird"},
+      {"/identification/onid", 318},
+      {"/identification/tsid", 12400},
+      {"/identification/services", json::array({"Rai 1", "Rai 2"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const json::json_pointer at(c.path);
+    ASSERT_TRUE(e.contains(at));
+    EXPECT_EQ(e.at(at), c.expected);
+  }
+
+  // Without a card, a tone, a dish or a peak: null, not a stale or made-up value.
+  FinderSnapshot t = s;
+  t.reading = terrestrialReading();
+  t.card.clear();
+  t.path.clear();
+  t.trouble.clear();
+  t.hasDishError = false;
+  t.hasPeak = false;
+  t.pointing.reset();
+  t.identification.reset();
+  t.berBar = {};
+  t.agcBar.colour = {};
+  const json n = parsedEvent(readingEvent(t, 43), &name);
+  EXPECT_TRUE(n["tone"].is_null());
+  EXPECT_TRUE(n["dish"].is_null());
+  EXPECT_TRUE(n["peak"]["snr"].is_null());
+  EXPECT_TRUE(n["receiver"]["card"].is_null());
+  EXPECT_TRUE(n["receiver"]["trouble"].is_null());
+  EXPECT_TRUE(n["bars"]["ber"].is_null()) << "a bar the finder lacks";
+  EXPECT_TRUE(n["bars"]["agc"]["colour"].is_null()) << "the skin's default fill";
+  EXPECT_FALSE(n.contains("pointing"));
+  EXPECT_FALSE(n.contains("identification"));
 }
 
 TEST(WebEvents, NameTheFinderFourBandsBySkinColour) {
@@ -252,6 +443,26 @@ TEST(WebBoard, KeepsTheCsvOfTheRunWithinItsBound) {
             csvRow(at(100000).reading) + "\n");
   EXPECT_EQ(kept.rfind(std::to_string(250 * (csv.droppedRows + 1)) + ",", 0), 0u)
       << "the first row kept follows the last dropped";
+}
+
+TEST(WebBoard, TakesTheRowAndPointTheSessionMadeOnceInsteadOfMakingThemAgain) {
+  SnapshotBoard made{ChartScale{}};
+  SnapshotBoard given{ChartScale{}};
+  for (int i = 1; i <= 8; ++i) {
+    made.publish(at(250 * i));
+    const FinderSnapshot s = at(250 * i);
+    given.publish(s, signalPoint(s.reading), csvRow(s.reading));
+  }
+  EXPECT_EQ(csvOf(given.csv()), csvOf(made.csv()));
+  EXPECT_EQ(given.lastMinute(), made.lastMinute());
+  // What it is handed is what it keeps: nothing is worked out from the reading again.
+  SnapshotBoard board{ChartScale{}};
+  SignalPoint point = signalPoint(at(500).reading);
+  point.timeMs = 777;
+  board.publish(at(500), point, "the row as made");
+  EXPECT_EQ(csvOf(board.csv()), "the row as made\n");
+  ASSERT_EQ(board.lastMinute().size(), 1u);
+  EXPECT_EQ(board.lastMinute().front().timeMs, 777);
 }
 
 TEST(WebBoard, WakesAWaiterForANewSnapshotAndOnStop) {

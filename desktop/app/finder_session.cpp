@@ -8,6 +8,7 @@
 #include "dump/host_windows.h"
 #include "dump/state_dump.h"
 #include "input/shown_text.h"
+#include "panel_content.h"
 #include "readings/finder_readout.h"
 #include "readings/tone_pitch.h"
 #include "signal_plot.h"
@@ -22,7 +23,7 @@ HostClock::~HostClock() {
     eApp = nullptr;
 }
 
-FinderSession::FinderSession(eMainloop::Time time, const MakeReceiver& make)
+FinderSession::FinderSession(eMainloop::Time time, const ReceiverMaker& make)
     : clock(time),
       room(make(hostReceiver)),
       skin(room->skin()),
@@ -41,6 +42,19 @@ FinderSession::FinderSession(eMainloop::Time time, const MakeReceiver& make)
     if (onModuleSleep)
       onModuleSleep();
   };
+  // Some receivers know what the person must be told only once they lock: the notice comes
+  // when it is known, before or at the first reading that shows it.
+  tellNoticeOnce();
+}
+
+void FinderSession::tellNoticeOnce() {
+  if (noticeTold)
+    return;
+  const std::string line = room->notice();
+  if (line.empty())
+    return;
+  std::fprintf(stderr, "vevovuvado-desktop: %s\n", line.c_str());
+  noticeTold = true;
 }
 
 void FinderSession::toneWritten(const int8_t* samples, long accepted) {
@@ -92,7 +106,11 @@ int FinderSession::runPlugin(eInputDriver& driver) {
 void FinderSession::measured() {
   Reading reading;
   reading.timeMs = loop().nowMs();
-  room->addTruth(&reading);
+  const ReceiverTruth truth = room->truth();
+  reading.trueSnrDb = truth.snrDb;
+  reading.modelLocked = truth.locked;
+  reading.azimuthDeg = truth.azimuthDeg;
+  reading.elevationDeg = truth.elevationDeg;
   if (room->mode() == FinderMode::satellite) {
     reading.hasSnrSound = true;
     reading.snrSound = snrSoundForNoise(tap.noiseRead());
@@ -106,15 +124,19 @@ void FinderSession::record(Reading reading, int64_t measuredUs) {
   eWidget* finder = finderWindow();
   readFinderWidgets(finder, &reading);
   reading.toneOn = boxTicked(finder, "sound") && room->audio().openDescriptors() > 0;
-  history.add(signalPoint(reading));
+  // The chart's point and the CSV's row are made once, for the panel, the file and the page.
+  const SignalPoint point = signalPoint(reading);
+  const std::string row = csvRow(reading);
+  history.add(point);
   if (room->mode() != FinderMode::none)
     peak.offer(shownSnr(reading), reading.azimuthDeg, reading.elevationDeg);
-  if (csv.isOpen() && !csv.write(reading))
+  if (csv.isOpen() && !csv.writeRow(row))
     csvFailed = true;
+  tellNoticeOnce();
   if (onRefresh)
     onRefresh(reading, measuredUs);
   if (onRecorded)
-    onRecorded(reading);
+    onRecorded(reading, point, row);
   lastReading = std::move(reading);
 }
 
@@ -134,7 +156,7 @@ PanelView FinderSession::panel() const {
   common.lastReading = lastReading ? &*lastReading : nullptr;
   common.peak = &peak;
   common.notice = notice;
-  return room->panel(common);
+  return composePanel(*room, common);
 }
 
 Image FinderSession::window(int width, int height) {
@@ -145,7 +167,7 @@ bool FinderSession::writePlot(const std::string& path, std::string* error) {
   PlotOptions options;
   options.shownInPercent = room->mode() == FinderMode::terrestrial;
   options.lockThresholdDb = room->lockThresholdDb();
-  options.hasTruth = room->signalModel() != nullptr;
+  options.hasTruth = room->knowsTruth();
   std::string reason;
   if (!::writePng(renderSignalPlot(history.run(), options), path, &reason)) {
     *error = path + ": cannot write the plot: " + reason;
@@ -200,12 +222,20 @@ eWidget* FinderSession::findWidget(const std::string& name) {
 }
 
 bool FinderSession::writeDump(const std::string& path, std::string* error) {
+  nlohmann::json state = dumpState(finderWindow(), hostReceiver, room->openDescriptors(),
+                                   room->audio(), loop().nowMs());
+  // What the panel says and no widget of the finder shows (a card, its path, what is wrong)
+  // belongs in the dump too.
+  if (room->panelInDump()) {
+    const PanelView shown = panel();
+    nlohmann::json rows = nlohmann::json::array();
+    for (const PanelRow& row : shown.rows)
+      rows.push_back({{"label", row.label}, {"value", row.value}});
+    state["panel"] = {{"title", shown.title}, {"rows", rows}};
+  }
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (out)
-    out << dumpState(finderWindow(), hostReceiver, room->openDescriptors(), room->audio(),
-                     loop().nowMs())
-               .dump(2)
-        << "\n";
+    out << state.dump(2) << "\n";
   if (!out) {
     *error = shownPath(path) + ": cannot write the dump";
     return false;

@@ -4,8 +4,9 @@
 // devices behind the device seam. It loads the plug-in module with dlopen and calls
 // plugin_exec exactly as the receiver's GUI host does, and records a reading at each refresh of
 // the finder (for the CSV file, the panel's chart and peak hold, and the plot). The receiver is
-// the simulated one or a real card (desktop_receiver.h). One at a time per process (the host's
-// state is global).
+// any that implements DesktopReceiver (receivers/desktop_receiver.h): the session asks it what
+// differs, and never asks what kind it is. One at a time per process (the host's state is
+// global).
 
 #include <atomic>
 #include <cstddef>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "desktop_receiver.h"
+#include "device_override.h"
 #include "host/host.h"
 #include "host/receiver.h"
 #include "panel_view.h"
@@ -28,7 +30,6 @@
 #include "readings/readings_history.h"
 #include "screen_renderer.h"
 #include "script/script_runner.h"
-#include "simulated_devices.h"
 #include "wav_file.h"
 
 // Makes the loop the host's eApp before anything that needs one is built.
@@ -41,8 +42,7 @@ struct HostClock {
 class FinderSession : public ScriptTarget {
  public:
   // Builds the receiver on the host once the host's clock runs: `make` describes it to `host`.
-  using MakeReceiver = std::function<std::unique_ptr<DesktopReceiver>(StandInReceiver& host)>;
-  FinderSession(eMainloop::Time time, const MakeReceiver& make);
+  FinderSession(eMainloop::Time time, const ReceiverMaker& make);
   ~FinderSession() override;
   FinderSession(const FinderSession&) = delete;
   FinderSession& operator=(const FinderSession&) = delete;
@@ -55,7 +55,7 @@ class FinderSession : public ScriptTarget {
   int runPlugin(eInputDriver& driver);
 
   eMainloop& loop() { return clock.loop; }
-  DesktopReceiver& receiver() { return *room; }
+  DesktopReceiver& receiver() override { return *room; }
   const DesktopReceiver& receiver() const { return *room; }
   StandInReceiver& host() { return hostReceiver; }
 
@@ -76,7 +76,9 @@ class FinderSession : public ScriptTarget {
   // on), with its reading and the loop time of its measurement in microseconds.
   std::function<void(const Reading& reading, int64_t measuredUs)> onRefresh;
   // On the GUI thread once each refresh is recorded (history, peak hold, CSV): --serve's page.
-  std::function<void(const Reading& reading)> onRecorded;
+  // With the reading come its chart point and CSV row (without the line end), made once.
+  std::function<void(const Reading& reading, const SignalPoint& point, const std::string& csvRow)>
+      onRecorded;
   // On the writing thread for every block the audio device accepts: the loop time of the
   // write, where the block begins on the device's play-out timeline (12000 samples a second,
   // sample 0 at loop time 0) and its samples. Set it before runPlugin().
@@ -107,8 +109,6 @@ class FinderSession : public ScriptTarget {
 
   // ScriptTarget
   eWidget* findWidget(const std::string& name) override;
-  SignalModel* simulatedSignal() override { return room->signalModel(); }
-  SimulatedDevices* simulatedDeviceModels() override { return room->simulatedDevices(); }
   bool writeDump(const std::string& path, std::string* error) override;
   bool writePng(const std::string& path, std::string* error) override;
   bool writeWindowPng(const std::string& path, int width, int height, std::string* error) override;
@@ -121,13 +121,15 @@ class FinderSession : public ScriptTarget {
   void record(Reading reading, int64_t measuredUs);
   void toneWritten(const int8_t* samples, long accepted);
   void playedSound(const int8_t* samples, size_t count);  // the audio device's play-out sink
+  // Prints the receiver's notice on standard error once, as soon as there is one.
+  void tellNoticeOnce();
 
   HostClock clock;
   StandInReceiver hostReceiver;
   std::unique_ptr<DesktopReceiver> room;
   eSkin skin;
   MeasurementTap tap;
-  SimulatedDevices::Installed seam{tap};
+  InstalledSeam seam{tap};
 
   WavWriter wav;
   bool listening = false;
@@ -142,4 +144,5 @@ class FinderSession : public ScriptTarget {
   PeakHold peak;
   std::optional<Reading> lastReading;
   std::string notice;
+  bool noticeTold = false;
 };

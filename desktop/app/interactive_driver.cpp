@@ -5,7 +5,6 @@
 #include <climits>
 #include <cmath>
 
-#include "signal_model/signal_model.h"
 #include "window_layout.h"
 
 namespace {
@@ -48,11 +47,10 @@ bool InteractiveDriver::take(const SdlFront::Input& input) {
   DesktopReceiver& receiver = simulation.receiver();
   const bool finder = receiver.mode() != FinderMode::none;
   if (input.azimuthStep != 0 || input.elevationStep != 0) {
-    SignalModel* model = receiver.signalModel();
-    if (finder && model && receiver.knowsPointing()) {
-      model->setPointingError(onDishGrid(model->azimuthError() + input.azimuthStep),
-                              onDishGrid(model->elevationError() + input.elevationStep));
-    } else if (!model) {
+    if (finder && receiver.canMoveDish()) {
+      receiver.setPointingError(onDishGrid(receiver.azimuthErrorDeg() + input.azimuthStep),
+                                onDishGrid(receiver.elevationErrorDeg() + input.elevationStep));
+    } else if (!receiver.takesModelCommands()) {
       simulation.setNotice("W A S D move the simulated dish only: turn the real one");
     }
   }

@@ -1,6 +1,7 @@
-// vevovuvado-desktop: runs the finder plug-in on a simulated receiver or on a real DVB card of
-// this PC, as a desktop window, as a script, or (simulated) as a demonstration that writes the
-// window, the tone and the log to files.
+// vevovuvado-desktop: picks the receiver the options ask for (receiver_choice.h) and runs the
+// finder plug-in on it, as a desktop window, as a script, as a measurement, or (on a receiver
+// with a dish to sweep) as a demonstration that writes the window, the tone and the log to
+// files.
 
 #include <sys/stat.h>
 
@@ -12,16 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "card_session.h"
 #include "demo_script.h"
 #include "input/input_file.h"
 #include "module_path.h"
 #include "options.h"
-#include "profile/profile.h"
+#include "receiver_choice.h"
 #include "run_modes.h"
 #include "script/script.h"
 #include "sdl_front.h"
-#include "simulation.h"
 #include "vevovuvado_version.h"
 #include "web_serving.h"
 
@@ -91,32 +90,25 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  const bool card = options.adapter >= 0;
-  Profile profile = defaultProfile();
-  if (!options.profile.empty() && !loadProfile(options.profile, &profile, &error)) {
+  // The receiver is picked (a card opened) before anything is written, so one that cannot be
+  // used leaves no half-made outputs behind.
+  ReceiverChoice choice;
+  if (!chooseReceiver(options, &choice, &error))
     return refuse(error);
-  }
 
   Script script;
   std::string scriptSource = options.script;
   const bool scripted = !options.script.empty();
   const bool measuring = options.measureSeconds > 0;
   const bool display = !options.headless && SdlFront::displayAvailable();
-  // A real card has no scripted dish to sweep: without a window or a script it runs headless
-  // until Ctrl-C, writing what was asked for.
-  const bool demo = !card && !scripted && !measuring && !display;
+  // A receiver on the wall clock only (a real card) has no scripted dish to sweep: without a
+  // window or a script it runs headless until Ctrl-C, writing what was asked for.
+  const bool demo = !choice.wallClockOnly && !scripted && !measuring && !display;
   if (scripted && !loadScript(options.script, &script, &error))
     return refuse(error);
-  if (card && scripted && !checkScriptForRealCard(script, options.script, &error))
+  if (scripted && !choice.takesModelCommands &&
+      !checkScriptWithoutModel(script, options.script, &error))
     return refuse(error);
-  // The card is opened before anything is written, so a card that cannot be used leaves no
-  // half-made outputs behind.
-  std::unique_ptr<CardOpening> opened;
-  if (card) {
-    opened = openCard(options, &error);
-    if (!opened)
-      return refuse(error);
-  }
   RunOutputs outputs{options.png, options.wav, options.plot, ""};
   std::string csvPath = options.csv;
   std::string logPath = options.log;
@@ -148,17 +140,12 @@ int main(int argc, char** argv) {
 
   int status = 0;
   {
-    // A real card lives on the wall clock; the simulated receiver runs scripts on virtual time,
-    // unless --real-time asks for the wall clock.
-    const eMainloop::Time time = !card && (scripted || demo) && !options.realTime
+    // Scripts run on virtual time, unless --real-time asks for the wall clock or the receiver
+    // lives on it.
+    const eMainloop::Time time = !choice.wallClockOnly && (scripted || demo) && !options.realTime
                                      ? eMainloop::Time::virtualTime
                                      : eMainloop::Time::realTime;
-    std::unique_ptr<FinderSession> session;
-    if (card)
-      session = makeCardSession(std::move(opened), time);
-    else
-      session = std::make_unique<Simulation>(profile, time);
-    FinderSession& simulation = *session;
+    FinderSession simulation(time, choice.make);
     const std::string module = options.module.empty() ? defaultModulePath() : options.module;
     // dlopen would wait for ever on a FIFO.
     if (!refuseUnlessRegularFile(module, &error))
@@ -193,7 +180,7 @@ int main(int argc, char** argv) {
       sayWhere(written, "Written at the end:");
     } else if (!scripted && !display) {
       std::printf("vevovuvado-desktop: the finder on %s, headless; Ctrl-C ends it.\n",
-                  describeCard(simulation).c_str());
+                  simulation.receiver().name().c_str());
       sayWhere(written, "Written at the end:");
     } else if (!scripted) {
       std::printf(
@@ -207,7 +194,7 @@ int main(int argc, char** argv) {
     } else if (measuring) {
       const std::string receiver =
           options.profile.empty() ? "the built-in receiver" : options.profile;
-      status = runMeasure(static_cast<Simulation&>(simulation), outputs,
+      status = runMeasure(simulation, outputs,
                           {options.measureSeconds, display, receiver, options.measureJson});
     } else {
       status = runInteractive(simulation, outputs, display);

@@ -7,8 +7,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "panel_content.h"
-
 namespace {
 constexpr int64_t kWarmUpUs = 1500000;
 constexpr int64_t kChangeEveryUs = 1000000;
@@ -51,11 +49,13 @@ size_t toneCapacity(int64_t measuredUs) {
 }
 }  // namespace
 
-MeasureRun::MeasureRun(Simulation& s, double seconds)
+MeasureRun::MeasureRun(FinderSession& s, double seconds)
     : simulation(s),
       measuredUs(static_cast<int64_t>(std::llround(seconds * 1e6))),
       tone(toneCapacity(measuredUs)) {
-  offsetDeg = simulation.receiverProfile().signal.beamwidthDeg / 2;
+  // Half the beamwidth: the signal drops by 3 dB there.
+  if (simulation.receiver().canMoveDish())
+    offsetDeg = simulation.receiver().beamwidthDeg() / 2;
   refreshes.reserve(static_cast<size_t>(measuredUs / 200000) + 64);
   simulation.onRefresh = [this](const Reading& reading, int64_t measured) {
     RefreshRecord r;
@@ -87,7 +87,7 @@ MeasureRun::~MeasureRun() {
 }
 
 void MeasureRun::moveDish(int index) {
-  simulation.signalModel().setPointingError(index % 2 == 0 ? 0.0 : offsetDeg, 0.0);
+  simulation.receiver().setPointingError(index % 2 == 0 ? 0.0 : offsetDeg, 0.0);
 }
 
 void MeasureRun::begin(eMainloop& loop) {
@@ -97,11 +97,11 @@ void MeasureRun::begin(eMainloop& loop) {
     if (!sound->isChecked())
       sound->toggle();
   }
-  if (hasDish(simulation.receiverProfile()))
+  if (simulation.receiver().canMoveDish())
     moveDish(0);
   fromUs = loop.nowUs() + kWarmUpUs;
   toUs = fromUs + measuredUs;
-  if (hasDish(simulation.receiverProfile())) {
+  if (simulation.receiver().canMoveDish()) {
     for (int k = 0;; ++k) {
       const double phase = std::fmod(k * kChangePhaseStep, 1.0) * kRefreshUs;
       const int64_t at = fromUs + k * kChangeEveryUs + static_cast<int64_t>(phase);
@@ -179,8 +179,8 @@ MeasureResult MeasureRun::result(const std::string& receiver, bool window) const
   r.offsetDeg = offsetDeg;
   r.refreshPeriodMs = summarize(refreshPeriodsMs(refreshes, fromUs, end));
   r.displayDelayMs = summarize(displayDelaysMs(changesUs, refreshes, framesUs));
-  const Profile& profile = simulation.receiverProfile();
-  if (finderMode(profile) == FinderMode::satellite && profile.audioDevice) {
+  const DesktopReceiver& measured = simulation.receiver();
+  if (measured.mode() == FinderMode::satellite && measured.hasAudioDevice()) {
     const std::vector<ToneBlocks::Block> blocks = tone.blocks();
     r.toneDelayMs = summarize(toneDelaysMs(changesUs, refreshes, blocks));
     r.pitchErrorHz = summarize(pitchErrorsHz(refreshes, blocks, fromUs, end));

@@ -3,12 +3,12 @@
 // on a fixed schedule, and this records what happens (refreshes, frames, the blocks the tone
 // thread writes, CPU and memory) and works the figures out afterwards.
 //
-// The run: at the first idle turn it ticks "Sound" (satellite receivers) and points the dish
-// at the satellite; after a warm-up of 1.5 s (tuning, lock, the tone's queue filling, the
-// first frames) the measured stretch of SECONDS begins, in which the dish goes to half the
-// beamwidth east of the satellite and back once a second (at a moment in the second that
-// moves on by 0.618 of a refresh period each time, and none in the last 0.75 s, so the tone of
-// the last change is heard). Then it closes the finder. Resident memory is taken as the
+// The run: at the first idle turn it ticks "Sound" (satellite receivers) and, where the dish can
+// be moved from here, points it at the satellite; after a warm-up of 1.5 s (tuning, lock, the
+// tone's queue filling, the first frames) the measured stretch of SECONDS begins, in which the dish
+// goes to half the beamwidth east of the satellite and back once a second (at a moment in the
+// second that moves on by 0.618 of a refresh period each time, and none in the last 0.75 s, so the
+// tone of the last change is heard). Then it closes the finder. Resident memory is taken as the
 // measured stretch begins and as it ends.
 
 #include <pthread.h>
@@ -19,16 +19,16 @@
 #include <string>
 #include <vector>
 
+#include "finder_session.h"
 #include "interactive_driver.h"
 #include "measure/measure_analysis.h"
 #include "measure/measure_report.h"
 #include "measure/tone_blocks.h"
-#include "simulation.h"
 
 class MeasureRun : public DriverScenario {
  public:
   // `seconds`: the measured stretch, 1 to 3600.
-  MeasureRun(Simulation& simulation, double seconds);
+  MeasureRun(FinderSession& simulation, double seconds);
   ~MeasureRun() override;
   MeasureRun(const MeasureRun&) = delete;
   MeasureRun& operator=(const MeasureRun&) = delete;
@@ -49,7 +49,7 @@ class MeasureRun : public DriverScenario {
   void stopMeasuring();
   void moveDish(int index);
 
-  Simulation& simulation;
+  FinderSession& simulation;
   const int64_t measuredUs;
   double offsetDeg = 1.0;
   bool started = false;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "input/shown_text.h"
+#include "pc_setup.h"
 
 namespace {
 // Longer than any path the system takes (PATH_MAX), so surely a mistake.
@@ -30,21 +31,6 @@ const ValueOption kValueOptions[] = {
     {"--playing", &SimOptions::playing},
     {"--serve", &SimOptions::serve},
 };
-
-// "A" or "A/F", each a small whole number.
-bool adapterNumbers(const std::string& text, int* adapter, int* frontend) {
-  const size_t slash = text.find('/');
-  const std::string a = text.substr(0, slash);
-  const std::string f = slash == std::string::npos ? "0" : text.substr(slash + 1);
-  auto number = [](const std::string& digits, int* out) {
-    if (digits.empty() || digits.size() > 3 ||
-        digits.find_first_not_of("0123456789") != std::string::npos)
-      return false;
-    *out = std::atoi(digits.c_str());
-    return true;
-  };
-  return number(a, adapter) && number(f, frontend);
-}
 
 bool acceptableValue(const std::string& flag, const std::string& value, std::string* error) {
   if (value.size() > kLongestValue) {
@@ -196,8 +182,13 @@ bool parseOptions(const std::vector<std::string>& args, SimOptions* options, std
       continue;
     }
     if (arg == "--adapter") {
-      if (i + 1 >= args.size() || !adapterNumbers(args[i + 1], &parsed.adapter, &parsed.frontend)) {
+      if (i + 1 >= args.size()) {
         *error = "--adapter needs an adapter number, and a frontend after a slash: 0 or 1/0";
+        return false;
+      }
+      std::string reason;
+      if (!parseAdapterText(args[i + 1], &parsed.adapter, &parsed.frontend, &reason)) {
+        *error = "--adapter: " + reason;
         return false;
       }
       ++i;

@@ -125,7 +125,8 @@ int runInteractive(FinderSession& simulation, const RunOutputs& outputs, bool wi
   return written ? 0 : 1;
 }
 
-int runMeasure(Simulation& simulation, const RunOutputs& outputs, const MeasureOptions& options) {
+int runMeasure(FinderSession& simulation, const RunOutputs& outputs,
+               const MeasureOptions& options) {
   std::unique_ptr<SdlFront> front;
   if (options.window) {
     front = std::make_unique<SdlFront>();

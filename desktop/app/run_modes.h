@@ -1,12 +1,12 @@
 #pragma once
-// The simulator's ways to run: a script, the demonstration, the desktop window, the
-// measurement. Each returns the program's exit code: 0 done, 1 an output could not be written
+// The program's ways to run, on any receiver: a script, the demonstration, the desktop window,
+// the measurement. Each returns the program's exit code: 0 done, 1 an output could not be written
 // or the window could not be opened, 2 a script line could not be carried out.
 
 #include <string>
 
+#include "finder_session.h"
 #include "script/script.h"
-#include "simulation.h"
 
 struct RunOutputs {
   std::string png;     // the finder at the end (before it is closed); empty: none
@@ -29,4 +29,4 @@ struct MeasureOptions {
 };
 // The measurement mode: prints its table on standard output. 1 also when the run was cut
 // short (the table then says how far it came).
-int runMeasure(Simulation& simulation, const RunOutputs& outputs, const MeasureOptions& options);
+int runMeasure(FinderSession& simulation, const RunOutputs& outputs, const MeasureOptions& options);

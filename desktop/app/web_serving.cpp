@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "card_receiver.h"
 #include "dump/host_windows.h"
+#include "panel_content.h"
 
 namespace {
 int64_t unixMicroseconds() {
@@ -43,8 +43,8 @@ ServedReceiver servedReceiver(const FinderSession& session) {
   const PanelView panel = session.panel();
   ServedReceiver r;
   r.title = panel.title;
-  r.hasDishError = room.knowsPointing();
-  r.snrUnit = room.mode() == FinderMode::terrestrial ? "%" : "dB";
+  r.hasDishError = room.hasDishModel();
+  r.snrUnit = shownSnrUnit(room.mode());
   r.scale.unit = r.snrUnit;
   // A receiver without a chart (the cable one's finder shows only a message) keeps the default.
   if (panel.chart) {
@@ -60,7 +60,8 @@ ServedReceiver servedReceiver(const FinderSession& session) {
 WebServing::WebServing(FinderSession& s, ServedReceiver r)
     : session(s), receiver(std::move(r)), board(receiver.scale), server(board) {
   server.onPeakReset = [this] { peakResetAsked.store(true); };
-  session.onRecorded = [this](const Reading& reading) { publish(reading); };
+  session.onRecorded = [this](const Reading& reading, const SignalPoint& point,
+                              const std::string& row) { publish(reading, point, row); };
 }
 
 WebServing::~WebServing() {
@@ -73,7 +74,7 @@ bool WebServing::start(const ServeAddress& address, std::string* error) {
   return server.start(address.host, address.port, error);
 }
 
-void WebServing::publish(const Reading& reading) {
+void WebServing::publish(const Reading& reading, const SignalPoint& point, const std::string& row) {
   if (peakResetAsked.exchange(false))
     session.resetPeak();
   FinderSnapshot s;
@@ -95,13 +96,14 @@ void WebServing::publish(const Reading& reading) {
   s.peakText = peakText(peak, receiver.snrUnit);
   s.snrUnit = receiver.snrUnit;
   s.receiver = receiver.title;
-  if (const auto* card = dynamic_cast<const CardReceiver*>(&session.receiver())) {
-    s.card = card->card().cardName() + ", " + card->card().adapterText();
-    s.path = card->card().pathText();
-    s.trouble = card->card().trouble();
-  }
+  const DesktopReceiver& room = session.receiver();
+  s.card = room.hardwareText();
+  s.path = room.readingPathText();
+  s.trouble = room.trouble();
+  if (!room.reportsDb())
+    s.snrUnit = "relative";
   s.hasDishError = receiver.hasDishError;
-  board.publish(std::move(s));
+  board.publish(std::move(s), point, row);
 }
 
 std::unique_ptr<WebServing> serveFinderPage(FinderSession& session, const std::string& where,
@@ -120,5 +122,11 @@ std::unique_ptr<WebServing> serveFinderPage(FinderSession& session, const std::s
   for (size_t i = 1; i < urls.size(); ++i)
     std::printf("  also at %s\n", urls[i].c_str());
   std::fflush(stdout);
+  if (!isLoopback(address.host)) {
+    std::fprintf(stderr,
+                 "vevovuvado-desktop: the finder's page is open to %s: anyone there can see "
+                 "the readings and reset the peak\n",
+                 networkName(address.host).c_str());
+  }
   return serving;
 }

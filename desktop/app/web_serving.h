@@ -40,7 +40,8 @@ class WebServing {
   std::vector<std::string> urls() const { return pageUrls(where.host, server.port()); }
 
  private:
-  void publish(const Reading& reading);  // GUI thread, after each refresh is recorded
+  // GUI thread, after each refresh is recorded.
+  void publish(const Reading& reading, const SignalPoint& point, const std::string& row);
 
   FinderSession& session;
   const ServedReceiver receiver;

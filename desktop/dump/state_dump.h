@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/desktop_receiver.h"
+#include "desktop_receiver.h"
 #include "host/host.h"
 #include "host/receiver.h"
 #include "oss_audio_model.h"

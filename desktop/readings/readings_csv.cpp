@@ -93,8 +93,12 @@ bool CsvFile::open(const std::string& path, std::string* error) {
 }
 
 bool CsvFile::write(const Reading& reading) {
+  return writeRow(csvRow(reading));
+}
+
+bool CsvFile::writeRow(const std::string& row) {
   if (!out.is_open())
     return false;
-  out << csvRow(reading) << '\n' << std::flush;
+  out << row << '\n' << std::flush;
   return static_cast<bool>(out);
 }

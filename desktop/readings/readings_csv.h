@@ -28,6 +28,8 @@ class CsvFile {
   // Appends a row and flushes it, so the file can be read while the simulator runs. False
   // once a write has failed.
   bool write(const Reading& reading);
+  // The same with the row already made (csvRow(), without the line end).
+  bool writeRow(const std::string& row);
   const std::string& path() const { return where; }
 
  private:

@@ -54,7 +54,7 @@ bool parseScript(const std::string& text, const std::string& source, Script* scr
 // cannot be read is reported as "<path>: <problem>".
 bool loadScript(const std::string& path, Script* script, std::string* error);
 
-// A real card has no model behind it: "dish", "reg", "unreg", "frontend" and "fault" act on the
-// simulated receiver only. Returns false with `error` set to "<source>:<line>: <problem>" for
-// the first such command.
-bool checkScriptForRealCard(const Script& script, const std::string& source, std::string* error);
+// For a receiver with no model behind it (a real card; DesktopReceiver::takesModelCommands()),
+// checked before it runs: "dish", "reg", "unreg", "frontend" and "fault" act on a model only.
+// Returns false with `error` set to "<source>:<line>: <problem>" for the first such command.
+bool checkScriptWithoutModel(const Script& script, const std::string& source, std::string* error);

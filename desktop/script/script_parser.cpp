@@ -253,7 +253,7 @@ bool loadScript(const std::string& path, Script* script, std::string* error) {
   return readInputFile(path, &text, error) && parseScript(text, path, script, error);
 }
 
-bool checkScriptForRealCard(const Script& script, const std::string& source, std::string* error) {
+bool checkScriptWithoutModel(const Script& script, const std::string& source, std::string* error) {
   using Kind = ScriptCommand::Kind;
   for (const ScriptCommand& c : script.commands) {
     const char* name = nullptr;
@@ -276,8 +276,8 @@ bool checkScriptForRealCard(const Script& script, const std::string& source, std
       default:
         continue;
     }
-    *error = source + ":" + std::to_string(c.line) + ": \"" + name +
-             "\" acts on the simulated receiver; a real card has no model to move or pin";
+    *error = shownPath(source) + ":" + std::to_string(c.line) + ": \"" + name +
+             "\" acts on the simulated receiver; this receiver has no model to move or pin";
     return false;
   }
   return true;

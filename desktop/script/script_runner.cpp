@@ -1,43 +1,9 @@
 #include "script_runner.h"
 
 #include "input/shown_text.h"
-#include "signal_model/signal_model.h"
-#include "simulated_devices.h"
 
 namespace {
 using Kind = ScriptCommand::Kind;
-
-DeviceModel* deviceNamed(SimulatedDevices& devices, const std::string& name) {
-  if (name == "i2c")
-    return &devices.i2c;
-  if (name == "frontend")
-    return &devices.frontend;
-  return &devices.audio;
-}
-
-std::atomic<bool>* faultNamed(DeviceFaults& faults, const std::string& operation) {
-  if (operation == "open")
-    return &faults.open;
-  if (operation == "select")
-    return &faults.select;
-  if (operation == "write")
-    return &faults.write;
-  if (operation == "read")
-    return &faults.read;
-  if (operation == "short-read")
-    return &faults.shortRead;
-  return &faults.ioctl;
-}
-
-SignalModel::Reading readingNamed(const std::string& field) {
-  if (field == "snr")
-    return SignalModel::Reading::snr;
-  if (field == "strength")
-    return SignalModel::Reading::strength;
-  if (field == "ber")
-    return SignalModel::Reading::ber;
-  return SignalModel::Reading::status;
-}
 }  // namespace
 
 ScriptRunner::ScriptRunner(const Script& s, std::string src, ScriptTarget& t)
@@ -70,38 +36,36 @@ void ScriptRunner::checkAllRan() {
             ": not run: the finder closed before this line";
 }
 
-bool ScriptRunner::actOnSimulation(const ScriptCommand& c, std::string* problem) {
-  using Kind = ScriptCommand::Kind;
-  SignalModel* model = target.simulatedSignal();
-  SimulatedDevices* devices = target.simulatedDeviceModels();
-  if (!model || !devices) {
-    *problem = "a real card has no model to move or pin: this works on the simulated receiver";
+bool ScriptRunner::actOnModel(const ScriptCommand& c, std::string* problem) {
+  DesktopReceiver& receiver = target.receiver();
+  if (!receiver.takesModelCommands()) {
+    *problem = "this receiver has no model to move or pin (" + receiver.name() +
+               "): this works on the simulated receiver";
     return false;
   }
+  bool done = false;
   switch (c.kind) {
     case Kind::dish:
-      model->setPointingError(c.azimuth, c.elevation);
+      done = receiver.setPointingError(c.azimuth, c.elevation);
       break;
     case Kind::reg:
-      model->pinRegisters(c.address, c.reg, c.bytes);
+      done = receiver.pinRegisters(c.address, c.reg, c.bytes);
       break;
     case Kind::unreg:
-      model->unpinRegisters(c.address, c.reg);
+      done = receiver.unpinRegisters(c.address, c.reg);
       break;
     case Kind::frontend:
-      if (c.field == "if") {
-        model->pinFrontendFrequency(static_cast<uint32_t>(c.number));
-      } else {
-        model->pinReading(readingNamed(c.field), static_cast<long>(c.number));
-      }
+      done = receiver.pinFrontend(c.field, static_cast<long>(c.number));
       break;
     case Kind::fault:
-      faultNamed(deviceNamed(*devices, c.field)->faults, c.operation)->store(c.on);
+      done = receiver.setDeviceFault(c.field, c.operation, c.on);
       break;
     default:
       break;
   }
-  return true;
+  if (!done)
+    *problem = "the receiver does not take this command";
+  return done;
 }
 
 bool ScriptRunner::execute(const ScriptCommand& c, eMainloop& loop, std::string* problem) {
@@ -152,7 +116,7 @@ bool ScriptRunner::execute(const ScriptCommand& c, eMainloop& loop, std::string*
     case Kind::unreg:
     case Kind::frontend:
     case Kind::fault:
-      return actOnSimulation(c, problem);
+      return actOnModel(c, problem);
     case Kind::dump:
       return target.writeDump(c.path, problem);
     case Kind::png:

@@ -6,11 +6,9 @@
 #include <functional>
 #include <string>
 
+#include "desktop_receiver.h"
 #include "host/host.h"
 #include "script.h"
-
-class SignalModel;
-class SimulatedDevices;
 
 // What a script acts on, supplied by the desktop program.
 class ScriptTarget {
@@ -18,10 +16,9 @@ class ScriptTarget {
   virtual ~ScriptTarget() = default;
   // The widget named `name` in the innermost modal window, else in the finder; nullptr if none.
   virtual eWidget* findWidget(const std::string& name) = 0;
-  // The simulated receiver's signal model and device models; nullptr on a real card, where
-  // the commands that act on them are refused.
-  virtual SignalModel* simulatedSignal() = 0;
-  virtual SimulatedDevices* simulatedDeviceModels() = 0;
+  // The receiver the commands "dish", "reg", "unreg", "frontend" and "fault" go to; one that
+  // takes no model commands (a real card) refuses them.
+  virtual DesktopReceiver& receiver() = 0;
   virtual bool writeDump(const std::string& path, std::string* error) = 0;
   virtual bool writePng(const std::string& path, std::string* error) = 0;
   // The simulator's whole window (the screen and its panel) at that size, as PNG.
@@ -50,8 +47,8 @@ class ScriptRunner : public eInputDriver {
  private:
   // Carries out one command; false with `problem` set when it cannot be done.
   bool execute(const ScriptCommand& command, eMainloop& loop, std::string* problem);
-  // The commands that act on the simulated receiver's models.
-  bool actOnSimulation(const ScriptCommand& command, std::string* problem);
+  // The commands that act on a receiver's model.
+  bool actOnModel(const ScriptCommand& command, std::string* problem);
 
   const Script& script;
   std::string source;

@@ -12,7 +12,7 @@ constexpr long kChecksPerRssSample = 64;
 
 class SoakDriver : public eInputDriver {
  public:
-  SoakDriver(ScriptRunner& r, Simulation& s, SoakResult& out, long warm)
+  SoakDriver(ScriptRunner& r, FinderSession& s, SoakResult& out, long warm)
       : runner(r), simulation(s), result(out), warmUpChecks(warm) {}
 
   void idle(eMainloop& loop) override {
@@ -22,10 +22,10 @@ class SoakDriver : public eInputDriver {
 
  private:
   void check() {
-    const SimulatedDevices& d = simulation.deviceModels();
-    const int bus = d.i2c.openDescriptors();
-    const int frontend = d.frontend.openDescriptors();
-    const int audio = d.audio.openDescriptors();
+    const OpenDescriptors open = simulation.receiver().openDescriptors();
+    const int bus = open.i2c;
+    const int frontend = open.frontend;
+    const int audio = open.audio;
     if (bus != 0 || frontend != 0 || audio != 1) {
       if (result.badChecks++ == 0) {
         std::ostringstream what;
@@ -44,7 +44,7 @@ class SoakDriver : public eInputDriver {
   }
 
   ScriptRunner& runner;
-  Simulation& simulation;
+  FinderSession& simulation;
   SoakResult& result;
   const long warmUpChecks;
 };
@@ -59,7 +59,7 @@ long residentKb() {
   return 0;
 }
 
-SoakResult runSoak(Simulation& simulation, const Script& script, long warmUpChecks) {
+SoakResult runSoak(FinderSession& simulation, const Script& script, long warmUpChecks) {
   SoakResult result;
   ScriptRunner runner(script, "soak", simulation);
   SoakDriver driver(runner, simulation, result, warmUpChecks);
@@ -67,7 +67,8 @@ SoakResult runSoak(Simulation& simulation, const Script& script, long warmUpChec
   runner.checkAllRan();
   result.ran = !runner.failed();
   result.error = runner.error();
-  result.openAfter = simulation.deviceModels().openDescriptors();
+  const OpenDescriptors open = simulation.receiver().openDescriptors();
+  result.openAfter = open.i2c + open.frontend + open.audio;
   result.rssEndKb = residentKb();
   result.rssPeakKb = std::max(result.rssPeakKb, result.rssEndKb);
   return result;

@@ -1,5 +1,5 @@
 #pragma once
-// Runs a script on a simulation as a soak: whenever the finder waits for its input (before each
+// Runs a script on a finder session as a soak: whenever the finder waits for its input (before each
 // wait or key line of the script, and at its end) it checks the descriptors
 // the finder holds (no I2C bus or frontend descriptor may stay open between two refreshes, and
 // exactly one audio descriptor, the tone thread's, while the window is open), after the finder
@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/simulation.h"
+#include "app/finder_session.h"
 #include "script/script.h"
 
 struct SoakResult {
@@ -27,7 +27,7 @@ struct SoakResult {
 
 // The soak's own input driver wraps the script's; the memory baseline is taken at check number
 // `warmUpChecks`, once the allocator has settled.
-SoakResult runSoak(Simulation& simulation, const Script& script, long warmUpChecks);
+SoakResult runSoak(FinderSession& simulation, const Script& script, long warmUpChecks);
 
 // VmRSS of this process in KiB, or 0 when /proc cannot say.
 long residentKb();

@@ -1,13 +1,17 @@
 #include "bounded_socket_stream.h"
 
 #include <arpa/inet.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 // A wait looks at `stopping` this often.
@@ -43,6 +47,28 @@ BoundedSocketStream::BoundedSocketStream(int socket, Limits l, const std::atomic
 void BoundedSocketStream::beginRequest() {
   requestDeadline = Clock::now() + std::chrono::milliseconds(limits.requestMs);
   requestRead = 0;
+  inHead = true;
+  lineLength = 0;
+  lastFour = 0;
+  status = 0;
+}
+
+bool BoundedSocketStream::readBody(size_t length) {
+  char scratch[1024];
+  while (length > 0 && !refused) {
+    const ssize_t got = read(scratch, std::min(length, sizeof scratch));
+    if (got <= 0)
+      return false;
+    length -= static_cast<size_t>(got);
+  }
+  return length == 0;
+}
+
+size_t BoundedSocketStream::queuedBytes() const {
+  int queued = 0;
+  if (::ioctl(fd, SIOCOUTQ, &queued) != 0 || queued < 0)
+    return 0;
+  return static_cast<size_t>(queued);
 }
 
 bool BoundedSocketStream::awaitRequest(int ms) {
@@ -101,7 +127,22 @@ ssize_t BoundedSocketStream::read(char* ptr, size_t size) {
     bufferStart = 0;
     bufferEnd = static_cast<size_t>(got);
   }
-  const size_t n = std::min(size, bufferEnd - bufferStart);
+  size_t n = std::min(size, bufferEnd - bufferStart);
+  // The head's lines are counted as they are handed over; the library reads it a byte at a
+  // time, so a line too long is refused before the library sees its end.
+  for (size_t i = 0; inHead && i < n; ++i) {
+    const char c = buffer[bufferStart + i];
+    lastFour = (lastFour << 8) | static_cast<unsigned char>(c);
+    lineLength = c == '\n' ? 0 : lineLength + 1;
+    if (lineLength >= limits.lineBytes) {
+      refuse(kTooLarge, sizeof kTooLarge - 1);
+      return -1;
+    }
+    if (lastFour == 0x0D0A0D0A || (lastFour & 0xFFFF) == 0x0A0A) {
+      inHead = false;
+      n = i + 1;  // the body is handed over by later reads
+    }
+  }
   std::memcpy(ptr, buffer + bufferStart, n);
   bufferStart += n;
   requestRead += n;
@@ -119,6 +160,13 @@ void BoundedSocketStream::refuse(const char* answer, size_t length) {
 ssize_t BoundedSocketStream::write(const char* ptr, size_t size) {
   if (refused || !is_writable())
     return -1;
+  // The first bytes of an answer are its status line: "HTTP/1.1 400 ...". An interim "100
+  // Continue" is not the answer.
+  if (status == 0 && size >= 12 && std::memcmp(ptr, "HTTP/1.", 7) == 0) {
+    const int line = std::atoi(std::string(ptr + 9, 3).c_str());
+    if (line >= 200)
+      status = line;
+  }
   ssize_t sent;
   do {
     sent = ::send(fd, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);

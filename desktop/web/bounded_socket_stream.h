@@ -1,10 +1,13 @@
 #pragma once
 // A client's connection as the HTTP library reads and writes it, with the limits the library
-// does not keep: a request (its head and body together) may hold at most `requestBytes` and must
-// arrive within `requestMs` of its first byte being awaited, and a write that cannot go out
-// within `writeMs` fails (the client stalled or vanished). Past the size the client gets one
-// "431 Request Header Fields Too Large", past the time with a request begun "408 Request
-// Timeout", and the connection ends.
+// does not keep: a request (its head and body together) may hold at most `requestBytes`, a line
+// of its head at most `lineBytes` (the library, built with a limit of 8192, would answer a longer
+// one 400), and it must arrive within `requestMs` of its first byte being awaited; a write that
+// cannot go out within `writeMs` fails (the client stalled or vanished). Past a size the client
+// gets one "431 Request Header Fields Too Large", past the time with a request begun "408
+// Request Timeout", and the connection ends.
+// It also notes the status of each answer written, so the server can end a connection after a
+// refusal, and tells how much waits in the socket unsent or unacknowledged.
 // Every wait also ends within a tenth of a second of `stopping` being set.
 
 #include <httplib.h>
@@ -18,6 +21,7 @@ class BoundedSocketStream : public httplib::Stream {
  public:
   struct Limits {
     size_t requestBytes = 16 * 1024;
+    size_t lineBytes = 8000;
     int requestMs = 10000;
     int writeMs = 2000;
   };
@@ -31,6 +35,13 @@ class BoundedSocketStream : public httplib::Stream {
   bool awaitRequest(int ms);
   // True once a request was refused here (431, 408): the connection is to end.
   bool refusedRequest() const { return refused; }
+  // Reads and drops `length` bytes of the request's body; false (and a 408 or 431 sent) when
+  // they do not come whole within the request's time and size.
+  bool readBody(size_t length);
+  // The status of the answer to the current request, once its first bytes went out; 0 before.
+  int answeredStatus() const { return status; }
+  // Bytes written that the client has not yet acknowledged (SIOCOUTQ).
+  size_t queuedBytes() const;
 
   // httplib::Stream
   bool is_readable() const override;
@@ -54,6 +65,12 @@ class BoundedSocketStream : public httplib::Stream {
   Clock::time_point requestDeadline;
   size_t requestRead = 0;
   bool refused = false;
+  // The head of the request: whether it is still being read, the length of its current line
+  // and the last bytes read (to see its empty line).
+  bool inHead = true;
+  size_t lineLength = 0;
+  uint32_t lastFour = 0;
+  int status = 0;
   // What came off the socket beyond what the library asked for so far.
   char buffer[4096];
   size_t bufferStart = 0;

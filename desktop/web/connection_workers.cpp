@@ -45,6 +45,18 @@ void ConnectionWorkers::enqueue(std::function<void()> job) {
   runAs(ConnectionFate::close, job);
 }
 
+void ConnectionWorkers::refuseLater(std::function<void()> refusal) {
+  std::unique_lock<std::mutex> lock(mutex);
+  if (!ending && toRefuse.size() < capacity) {
+    toRefuse.push_back(std::move(refusal));
+    lock.unlock();
+    work.notify_all();
+    return;
+  }
+  lock.unlock();
+  runAs(ConnectionFate::close, refusal);
+}
+
 void ConnectionWorkers::serveLoop() {
   std::unique_lock<std::mutex> lock(mutex);
   for (;;) {

@@ -30,6 +30,9 @@ class ConnectionWorkers : public httplib::TaskQueue {
   ConnectionWorkers& operator=(const ConnectionWorkers&) = delete;
 
   void enqueue(std::function<void()> job) override;
+  // Hands a refusal over to the refusing thread (a connection found to be over its address's
+  // share); run here, unanswered, when even that thread is backed up.
+  void refuseLater(std::function<void()> refusal);
   // Waits for every job to end; the server has stopped accepting before.
   void shutdown() override;
 

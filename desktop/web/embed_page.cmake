@@ -47,11 +47,6 @@ const PageFile* findPageFile(const std::string& path) {
   }
   return nullptr;
 }
-
-const PageFile* pageFiles(size_t* count) {
-  *count = sizeof kFiles / sizeof kFiles[0];
-  return kFiles;
-}
 ")
 # Only a changed source touches the output, so nothing is rebuilt for nothing.
 file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)

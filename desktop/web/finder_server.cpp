@@ -1,5 +1,6 @@
 #include "finder_server.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "client_shares.h"
 #include "connection_workers.h"
 #include "page_files.h"
 #include "readings/readings_csv.h"
@@ -21,8 +23,19 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 
-// Set by a handler whose request leaves bytes unread (a body): the connection is not reused.
+// Set by a handler whose request leaves bytes unread (a body) or is refused: the connection is
+// not reused.
 thread_local bool closeAfterResponse = false;
+// The connection this thread serves: a handler reads a body and an event stream looks at what
+// waits unsent through it.
+thread_local BoundedSocketStream* currentStream = nullptr;
+
+// An answer that refuses a request as it was made (400, 403, 408, 413, 431, ...): what follows it
+// on the connection is not trusted to be a request. A missing path or method, and no reading
+// yet, are answers to well-made requests.
+bool refusesTheRequest(int status) {
+  return status >= 400 && status != 404 && status != 405 && status != 503;
+}
 
 // A refused connection (503, 431, 408) first gets its answer out, then what the client still sends
 // is read and dropped for a moment, so closing does not reset the connection under the answer.
@@ -43,6 +56,27 @@ void lingeringClose(int fd) {
   ::close(fd);
 }
 
+// The answer to a connection beyond the server's clients or its address's share: a page that
+// says so in either theme and loads itself again after the Retry-After.
+const std::string& busyAnswer() {
+  static const std::string answer = [] {
+    const std::string page =
+        "<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\">"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+        "<meta http-equiv=\"refresh\" content=\"5\"><title>Finder busy</title><style>"
+        "body{font:1.25rem/1.4 \"DejaVu Sans\",system-ui,sans-serif;margin:1.5rem;"
+        "background:#fff;color:#000}h1{font-size:1.6rem}"
+        "@media (prefers-color-scheme:dark){body{background:#101a2e;color:#f2f5fa}}</style>"
+        "</head><body><h1>The finder is busy</h1><p>It is serving as many clients as it can."
+        " This page tries again by itself every 5 seconds.</p></body></html>\n";
+    return "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/html; charset=utf-8\r\n"
+           "Content-Length: " +
+           std::to_string(page.size()) +
+           "\r\nRetry-After: 5\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n" + page;
+  }();
+  return answer;
+}
+
 void refuseBusy(int fd) {
   // The request is read (what of it comes within a moment) so the answer is not taken for a
   // failure to send it.
@@ -50,11 +84,45 @@ void refuseBusy(int fd) {
   pollfd p{fd, POLLIN, 0};
   if (::poll(&p, 1, 200) > 0)
     (void)::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
-  static const char kBusy[] =
-      "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain\r\nContent-Length: 32\r\n"
-      "Retry-After: 5\r\nConnection: close\r\n\r\nToo many clients: try again soon\n";
-  (void)::send(fd, kBusy, sizeof kBusy - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+  const std::string& busy = busyAnswer();
+  (void)::send(fd, busy.data(), busy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
   lingeringClose(fd);
+}
+
+// The client's address, without its port.
+std::string peerAddress(int fd) {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  if (::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    return "";
+  char text[INET6_ADDRSTRLEN] = "";
+  if (address.ss_family == AF_INET)
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&address)->sin_addr, text,
+              sizeof text);
+  else if (address.ss_family == AF_INET6)
+    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(&address)->sin6_addr, text,
+              sizeof text);
+  return text;
+}
+
+// "http://host:port" of a Referer; empty for anything else.
+std::string originOf(const std::string& url) {
+  const size_t scheme = url.find("://");
+  if (scheme == std::string::npos)
+    return "";
+  return url.substr(0, url.find('/', scheme + 3));
+}
+
+// A request that changes the finder's state comes from the page itself: its Origin (or, from a
+// browser that sends none, its Referer) is the address the request was sent to. A page elsewhere
+// can make a browser send the request, but not with this server's origin.
+bool fromThePage(const httplib::Request& req) {
+  if (req.get_header_value_count("Host") != 1)
+    return false;
+  const std::string host = req.get_header_value("Host");
+  const std::string origin = req.has_header("Origin") ? req.get_header_value("Origin")
+                                                      : originOf(req.get_header_value("Referer"));
+  return !host.empty() && origin == "http://" + host;
 }
 
 void plain(httplib::Response& res, int status, const std::string& text) {
@@ -151,22 +219,27 @@ class FinderServer::Http : public httplib::Server {
   void widenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
 
   std::atomic<bool> stopping{false};
+  ConnectionWorkers* workers = nullptr;  // the library's task queue, made at start()
   std::thread listener;
   std::atomic<bool> listenerEnded{false};
 
  private:
   void route(const httplib::Request& req, httplib::Response& res) {
     res.set_header("Cache-Control", "no-cache");
+    size_t bodyLength = 0;
     if (hasBody(req)) {
-      // Nothing here takes a body: what is left unread of it ends the connection.
+      // Nothing here takes a body: a connection that sent one is not reused.
       closeAfterResponse = true;
       res.set_header("Connection", "close");
       const std::string length = req.get_header_value("Content-Length");
       if (req.has_header("Transfer-Encoding") || length.size() > 9 ||
+          req.get_header_value_count("Content-Length") != 1 ||
+          length.find_first_not_of("0123456789") != std::string::npos ||
           std::strtoul(length.c_str(), nullptr, 10) > owner.limits.bodyBytes) {
         plain(res, 413, "The request's body is larger than allowed");
         return;
       }
+      bodyLength = std::strtoul(length.c_str(), nullptr, 10);
     }
     const char* allow = allowedMethods(req.path);
     if (!allow) {
@@ -177,6 +250,20 @@ class FinderServer::Http : public httplib::Server {
       res.set_header("Allow", allow);
       plain(res, 405, std::string("Method not allowed: ") + allow);
       return;
+    }
+    if (req.method != "GET" && req.method != "HEAD") {
+      if (!fromThePage(req)) {
+        closeAfterResponse = true;
+        res.set_header("Connection", "close");
+        plain(res, 403, "Only the finder's own page may ask for this");
+        return;
+      }
+      // The body announced comes whole before anything is done; when it does not, the stream
+      // has answered 408 (or 431) and what is written here goes nowhere.
+      if (bodyLength > 0 && (!currentStream || !currentStream->readBody(bodyLength))) {
+        plain(res, 408, "The request did not come whole in time");
+        return;
+      }
     }
     if (const PageFile* file = findPageFile(req.path)) {
       res.status = 200;
@@ -202,7 +289,7 @@ class FinderServer::Http : public httplib::Server {
       return;
     }
     res.status = 200;
-    res.set_content(compactJson(readingJson(latest->snapshot().reading)) + "\n",
+    res.set_content(compactJson(typedReading(latest->snapshot(), latest->sequence())) + "\n",
                     "application/json");
   }
 
@@ -223,7 +310,29 @@ class FinderServer::Http : public httplib::Server {
     Counted counted;
     bool started = false;
     uint64_t sent = 0;
+    // Since when something sent has waited unacknowledged, without the socket once emptying.
+    bool queued = false;
+    Clock::time_point queuedSince;
   };
+
+  // False when the client has stopped taking what it is sent: more than the bound waits in the
+  // socket, or something has waited there since longer than the stall time.
+  bool keepsUp(EventStream& stream) {
+    if (!currentStream)
+      return true;
+    const size_t waiting = currentStream->queuedBytes();
+    if (waiting == 0) {
+      stream.queued = false;
+      return true;
+    }
+    if (!stream.queued) {
+      stream.queued = true;
+      stream.queuedSince = Clock::now();
+    }
+    return waiting <= owner.limits.streamQueueBytes &&
+           Clock::now() - stream.queuedSince <
+               std::chrono::milliseconds(owner.limits.streamStallMs);
+  }
 
   void serveEvents(const httplib::Request& req, httplib::Response& res) {
     res.status = 200;
@@ -254,9 +363,14 @@ class FinderServer::Http : public httplib::Server {
       }
       return sink.write(first.data(), first.size());
     }
-    const auto quietUntil = Clock::now() + std::chrono::milliseconds(owner.limits.quietMs);
+    if (!keepsUp(stream))
+      return false;
+    auto quietUntil = Clock::now() + std::chrono::milliseconds(owner.limits.quietMs);
+    if (stream.queued)
+      quietUntil = std::min(
+          quietUntil, stream.queuedSince + std::chrono::milliseconds(owner.limits.streamStallMs));
     const auto latest = owner.relay.waitNewer(stream.sent, quietUntil, stopping);
-    if (stopping.load())
+    if (stopping.load() || !keepsUp(stream))
       return false;
     if (!latest || latest->sequence() <= stream.sent) {
       static const char kQuiet[] = ": quiet\n\n";  // finds out a client that has gone
@@ -278,10 +392,20 @@ class FinderServer::Http : public httplib::Server {
       case ConnectionFate::serve:
         break;
     }
+    ClientShares::Held share(shares, peerAddress(sock));
+    if (!share.taken()) {
+      // Over its address's share: answered 503 by the refusing thread, this one is free again.
+      if (workers)
+        workers->refuseLater([this, sock] { process_and_close_socket(sock); });
+      else
+        refuseBusy(sock);
+      return false;
+    }
     Counted counted(owner.connectionCount);
     const int on = 1;
     setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     BoundedSocketStream stream(sock, owner.limits.stream, stopping);
+    currentStream = &stream;
     bool ok = false;
     bool linger = false;
     for (size_t n = 0; n < owner.limits.keepAliveRequests && !stopping.load(); ++n) {
@@ -293,10 +417,12 @@ class FinderServer::Http : public httplib::Server {
       closeAfterResponse = false;
       bool closed = false;
       ok = process_request(stream, n + 1 == owner.limits.keepAliveRequests, closed, nullptr);
-      linger = stream.refusedRequest() || closeAfterResponse;
+      linger = stream.refusedRequest() || closeAfterResponse ||
+               refusesTheRequest(stream.answeredStatus());
       if (!ok || closed || linger)
         break;
     }
+    currentStream = nullptr;
     if (linger)
       lingeringClose(sock);
     else
@@ -305,6 +431,7 @@ class FinderServer::Http : public httplib::Server {
   }
 
   FinderServer& owner;
+  ClientShares shares{owner.limits.clientsPerAddress};
 };
 
 FinderServer::FinderServer(const SnapshotBoard& b) : FinderServer(b, Limits{}) {}
@@ -329,7 +456,11 @@ bool FinderServer::start(const std::string& host, int port, std::string* error) 
   s.set_keep_alive_timeout((limits.keepAliveMs + 999) / 1000);
   s.set_payload_max_length(limits.bodyBytes);
   const size_t clients = limits.clients;
-  s.new_task_queue = [clients] { return new ConnectionWorkers(clients); };
+  s.new_task_queue = [&s, clients] {
+    auto* workers = new ConnectionWorkers(clients);
+    s.workers = workers;
+    return workers;
+  };
   errno = 0;
   int bound = port;
   if (port == 0) {

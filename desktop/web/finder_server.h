@@ -10,8 +10,11 @@
 //   GET  /readings.csv     the run so far as --csv writes it (the board's bound applies)
 //   POST /peak/reset       202: the finder's peak hold starts again at the next refresh
 // HEAD works wherever GET does. Any other path is 404, another method on these paths 405, a
-// request larger than Limits::stream.requestBytes 431, a body larger than Limits::bodyBytes 413,
-// and a connection beyond Limits::clients 503.
+// request larger than Limits::stream.requestBytes (or a line of its head longer than
+// Limits::stream.lineBytes) 431, a body larger than Limits::bodyBytes 413, a POST whose Origin
+// (or Referer) is not the address it was sent to 403, and a connection beyond Limits::clients,
+// or beyond Limits::clientsPerAddress from one address, 503. After any answer that refuses the
+// request as it was made (400, 403, 408, 413, 431) the connection ends.
 
 #include <atomic>
 #include <cstddef>
@@ -26,12 +29,17 @@
 class FinderServer {
  public:
   struct Limits {
-    size_t clients = 64;  // connections served at once, event streams included
+    size_t clients = 64;            // connections served at once, event streams included
+    size_t clientsPerAddress = 16;  // of those, from one client address
     BoundedSocketStream::Limits stream;
     size_t bodyBytes = 1024;
     int keepAliveMs = 5000;  // how long a connection may wait for its next request
     size_t keepAliveRequests = 100;
     int quietMs = 15000;  // an event stream with nothing new sends a comment this often
+    // An event stream whose client stops taking it is dropped once more than this waits
+    // unacknowledged in its socket, or once something has waited there this long.
+    size_t streamQueueBytes = 256 * 1024;
+    int streamStallMs = 10000;
   };
 
   explicit FinderServer(const SnapshotBoard& board);

@@ -14,5 +14,3 @@ struct PageFile {
 
 // The file served at `path`, matched exactly; nullptr for any other path.
 const PageFile* findPageFile(const std::string& path);
-// All of them, and how many.
-const PageFile* pageFiles(size_t* count);

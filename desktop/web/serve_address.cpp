@@ -93,3 +93,25 @@ std::vector<std::string> pageUrls(const std::string& host, int port) {
     urls.push_back(url(v6 ? "::1" : "127.0.0.1", v6, port));
   return urls;
 }
+
+bool isLoopback(const std::string& host) {
+  in_addr v4{};
+  if (inet_pton(AF_INET, host.c_str(), &v4) == 1)
+    return (ntohl(v4.s_addr) >> 24) == 127;
+  in6_addr v6{};
+  if (inet_pton(AF_INET6, host.c_str(), &v6) == 1) {
+    if (IN6_IS_ADDR_LOOPBACK(&v6))
+      return true;
+    // ::ffff:127.x.y.z
+    return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
+  }
+  return false;
+}
+
+std::string networkName(const std::string& host) {
+  if (host == "0.0.0.0")
+    return "every IPv4 network this machine is on (0.0.0.0)";
+  if (host == "::")
+    return "every network this machine is on (::)";
+  return "the whole network of " + host;
+}

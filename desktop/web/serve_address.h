@@ -17,3 +17,9 @@ bool parseServeAddress(const std::string& text, ServeAddress* address, std::stri
 // wildcard addresses (0.0.0.0, ::) this machine's own on each network interface, the loopback
 // one last, so a phone on the same network can be pointed at the first.
 std::vector<std::string> pageUrls(const std::string& host, int port);
+
+// True for an address only this machine reaches (127.0.0.0/8, ::1).
+bool isLoopback(const std::string& host);
+// The network a page served on `host` is open to, for a person: "every IPv4 network this
+// machine is on (0.0.0.0)" for a wildcard address, else "the whole network of 192.168.1.20".
+std::string networkName(const std::string& host);

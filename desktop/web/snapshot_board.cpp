@@ -19,10 +19,14 @@ SnapshotBoard::SnapshotBoard(ChartScale scale, Limits l) : chartScale(std::move(
 }
 
 void SnapshotBoard::publish(FinderSnapshot snapshot) {
-  // Everything that takes time is done before the lock: the row, the point, the allocation.
-  std::string row = csvRow(snapshot.reading);
-  row += '\n';
   const SignalPoint point = signalPoint(snapshot.reading);
+  std::string row = csvRow(snapshot.reading);
+  publish(std::move(snapshot), point, std::move(row));
+}
+
+void SnapshotBoard::publish(FinderSnapshot snapshot, const SignalPoint& point, std::string row) {
+  // Everything that takes time is done before the lock: the row's end, the allocation.
+  row += '\n';
   std::shared_ptr<const Published> next =
       std::make_shared<const Published>(++published, std::move(snapshot));
   {

@@ -58,6 +58,9 @@ class SnapshotBoard {
 
   // GUI thread, once per refresh. Publishing is from one thread at a time.
   void publish(FinderSnapshot snapshot);
+  // The same with the reading's chart point and CSV row (without its line end) already made
+  // (signalPoint(), csvRow()), as the finder session makes them once per refresh.
+  void publish(FinderSnapshot snapshot, const SignalPoint& point, std::string row);
 
   // The latest snapshot; nullptr before the first.
   std::shared_ptr<const Published> latest() const;

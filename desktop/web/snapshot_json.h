@@ -11,11 +11,15 @@
 #include "finder_snapshot.h"
 #include "signal_point.h"
 
-// The CSV's columns (readings_csv.h) under the same names with their proper types: time_ms an
-// integer; the texts strings; lock, fec and sync booleans; snr_sound an integer; pitch_hz,
-// true_snr_db and the dish's error numbers (rounded as the CSV writes them). A cell the CSV
-// leaves empty (no such widget, no tone) is null.
-nlohmann::ordered_json readingJson(const Reading& reading);
+// One refresh as the page and its clients get it, the same object from GET /readings and in
+// each "reading" event: the sequence number, the times, the SNR as a number with its unit, the
+// boxes as booleans, the frequency, symbol rate and offset as numbers with units, the other
+// figures, the bars, the peak hold, the tone, the receiver, and the dish's error, the pointing
+// and the identification where there are such. The README lists every field.
+nlohmann::ordered_json typedReading(const FinderSnapshot& snapshot, uint64_t sequence);
+
+// "2026-12-13T07:20:00.125Z" of microseconds since 1970 (UTC, to the millisecond).
+std::string isoTime(int64_t unixMicroseconds);
 
 // On one line. Texts come from the finder's widgets: a byte that is no UTF-8 becomes U+FFFD
 // instead of failing the whole document.
@@ -26,9 +30,7 @@ std::string hexColour(uint32_t rgb);
 // colour that is none of the finder's four.
 std::string snrBand(const SkinColour& colour);
 
-// An event "reading" with id `sequence`: the reading, snr_num's text, colour and band, the bars,
-// the peak hold, the tone, the receiver (a real card's name, reading path and trouble) and
-// (simulated) the dish.
+// An event "reading" with id `sequence`: typedReading() on one line.
 std::string readingEvent(const FinderSnapshot& snapshot, uint64_t sequence);
 // An event "history": the chart's scale and the last minute's points [time_ms, snr, locked],
 // oldest first (snr null where the finder showed no number).

@@ -241,31 +241,6 @@ bool learnFrontend(CardCalls& io, const std::string& sysRoot, const FrontendNode
   return true;
 }
 
-const char* readingPathWords(ReadingPath path, bool cnrScaleKnown) {
-  if (path != ReadingPath::registers && !cnrScaleKnown)
-    return "statistics (dB or relative: no CNR before lock)";
-  switch (path) {
-    case ReadingPath::registers:
-      return "registers";
-    case ReadingPath::statisticsDb:
-      return "statistics in dB";
-    case ReadingPath::statisticsRelative:
-      return "relative statistics";
-  }
-  return "relative statistics";
-}
-
-const char* probedChipName(DemodChip chip) {
-  switch (chip) {
-    case DemodChip::STV0299B:
-      return "STV0299";
-    case DemodChip::STV0288:
-      return "STV0288";
-    default:
-      return "none";
-  }
-}
-
 std::string adapterLine(const FrontendFacts& facts) {
   std::string systems;
   for (uint32_t system : facts.abilities.systems)
@@ -274,7 +249,8 @@ std::string adapterLine(const FrontendFacts& facts) {
   if (facts.abilities.type != FE_QPSK) {
     i2c = "I2C not probed";
   } else if (!facts.i2cDevice.empty()) {
-    i2c = baseName(facts.i2cDevice) + ": " + probedChipName(facts.abilities.chip);
+    const char* chip = demodChipFamily(facts.abilities.chip);
+    i2c = baseName(facts.i2cDevice) + ": " + (chip ? chip : "none");
   } else if (facts.i2cBuses.empty()) {
     i2c = "no I2C bus: none";
   } else {
@@ -285,7 +261,7 @@ std::string adapterLine(const FrontendFacts& facts) {
   return std::to_string(facts.node.adapter) + "/" + std::to_string(facts.node.frontend) + " | " +
          shownText(facts.name, 60) + " | " + (systems.empty() ? "no delivery system" : systems) +
          " | " + (facts.node.bus.empty() ? "bus unknown" : facts.node.bus) + " | " + i2c + " | " +
-         readingPathWords(facts.path, facts.cnrScaleKnown);
+         readingPathName(facts.path, facts.cnrScaleKnown);
 }
 
 std::string openFailure(const std::string& devicePath, int error) {

@@ -68,13 +68,8 @@ bool learnFrontend(CardCalls& io, const std::string& sysRoot, const FrontendNode
                    FrontendFacts* facts, int* error);
 
 // One line about a frontend:
-//   0/0 | Conexant CX24123 | DVBS | pci | i2c-3: STV0299 | registers
+//   0/0 | Conexant CX24123 | DVBS | pci | i2c-3: STV0299 | direct registers
 std::string adapterLine(const FrontendFacts& facts);
-// "registers", "statistics in dB", "relative statistics", and for statistics whose scale is
-// not known yet "statistics (dB or relative: no CNR before lock)".
-const char* readingPathWords(ReadingPath path, bool cnrScaleKnown = true);
-// "STV0299", "STV0288", "none".
-const char* probedChipName(DemodChip chip);
 
 // One line per frontend udev lists, as adapterLine(), or what kept it from being looked at.
 // Each frontend is opened read-only, which neither disturbs nor waits for a program tuning it.

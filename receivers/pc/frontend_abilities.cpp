@@ -10,17 +10,6 @@ namespace {
 constexpr uint32_t kSatelliteIfMinKHz = 950000;
 constexpr uint32_t kSatelliteIfMaxKHz = 2150000;
 
-const char* chipName(DemodChip chip) {
-  switch (chip) {
-    case DemodChip::STV0299B:
-      return "STV0299";
-    case DemodChip::STV0288:
-      return "STV0288";
-    default:
-      return nullptr;
-  }
-}
-
 std::string megahertz(uint32_t value, uint32_t perMHz) {
   return std::to_string(value / perMHz);
 }
@@ -31,7 +20,7 @@ bool FrontendAbilities::hasSystem(uint32_t system) const {
 }
 
 std::string FrontendAbilities::receiverWords() const {
-  if (const char* name = chipName(chip))
+  if (const char* name = demodChipFamily(chip))
     return std::string("the ") + name;
   std::string words = "the card (";
   for (size_t i = 0; i < systems.size(); ++i)
@@ -45,7 +34,7 @@ bool receivable(const FrontendAbilities& frontend, const TableTransponder& tp,
   const bool satellite = frontend.type == 0;
   if (satellite) {
     // The two register-read demodulators receive DVB-S alone, whatever the card's driver claims.
-    const bool registerChip = chipName(frontend.chip) != nullptr;
+    const bool registerChip = demodChipFamily(frontend.chip) != nullptr;
     if (system != SYS_DVBS && system != SYS_DVBS2) {
       *why = deliverySystemName(system) + ": not a DVB-S or DVB-S2 transponder";
       return false;

@@ -159,17 +159,13 @@ std::string PcReceiver::adapterText() const {
 }
 
 std::string PcReceiver::pathText() const {
-  if (frontendFacts.path != ReadingPath::registers && !frontendFacts.cnrScaleKnown)
-    return "statistics: dB or relative is known once the card locks";
-  switch (frontendFacts.path) {
-    case ReadingPath::registers:
-      return "direct registers";
-    case ReadingPath::statisticsDb:
-      return "statistics in dB";
-    case ReadingPath::statisticsRelative:
-      return "relative statistics: this card reports no dB";
-  }
-  return "";
+  const std::string name = readingPathName(frontendFacts.path, frontendFacts.cnrScaleKnown);
+  return reportsNoDb() ? name + ": this card reports no dB" : name;
+}
+
+bool PcReceiver::reportsNoDb() const {
+  // Many cards give no CNR before they lock: until then nothing is known.
+  return frontendFacts.path == ReadingPath::statisticsRelative && frontendFacts.cnrScaleKnown;
 }
 
 std::string PcReceiver::lnbText(int orbitalPosition) const {

@@ -53,9 +53,12 @@ class PcReceiver {
   const std::string& cardName() const { return frontendFacts.name; }
   // "adapter 0/0 (pci)"
   std::string adapterText() const;
-  // "direct registers", "statistics in dB", "relative statistics: this card reports no dB";
-  // until the first lock of a card that gives no CNR before it, that this is not known yet.
+  // The reading path's name (reading_path.h), with ": this card reports no dB" on a card known
+  // to report no dB.
   std::string pathText() const;
+  // The card is known to give its SNR in no dB: the finder shows a relative figure. False while
+  // the card's scale is not known yet (many cards give no CNR before they lock).
+  bool reportsNoDb() const;
   // The LNB and switch port of the satellite at `orbitalPosition`: "EXTENDED, DiSEqC port B",
   // "UNIVERSAL, no DiSEqC"; empty for a position not described.
   std::string lnbText(int orbitalPosition) const;

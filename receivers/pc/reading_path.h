@@ -10,3 +10,20 @@ enum class ReadingPath {
   // The kernel's statistics with no dB: a relative CNR (0..65535) or only the DVBv3 calls.
   statisticsRelative,
 };
+
+// The one name of each path, in --list-adapters, the panel and the page: "direct registers",
+// "statistics in dB", "relative statistics"; for statistics whose scale a card tells only once
+// it locks (`cnrScaleKnown` false), "statistics (dB or relative: no CNR before lock)".
+inline const char* readingPathName(ReadingPath path, bool cnrScaleKnown = true) {
+  if (path != ReadingPath::registers && !cnrScaleKnown)
+    return "statistics (dB or relative: no CNR before lock)";
+  switch (path) {
+    case ReadingPath::registers:
+      return "direct registers";
+    case ReadingPath::statisticsDb:
+      return "statistics in dB";
+    case ReadingPath::statisticsRelative:
+      break;
+  }
+  return "relative statistics";
+}

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "orbital_position.h"
+#include "tuning_text.h"  // orbitalPositionName
 
 // One [CHANNEL] section as libdvbv5 read it. Values are the DVBv5 API's (enum fe_delivery_system,
 // fe_code_rate, fe_modulation, ...; polarisation as libdvbv5's dvb_sat_polarization).
@@ -42,6 +42,10 @@ bool readTransponderFile(const std::string& path, std::vector<TableTransponder>*
 
 // Where Debian's scan tables are, unless a test says otherwise.
 inline constexpr const char* kScanTableRoot = "/usr/share/dvb";
+
+// An orbital position as the tables' names end: "19.2E", "30W" -> 192, -300 (tenths of a degree,
+// east positive).
+bool parseOrbitalPosition(const std::string& text, int* position);
 
 // A satellite's scan table, by its file name ("Astra-19.2E") or by its position alone ("19.2E",
 // when one table has it). Gives the path and the position from the name; otherwise `error`

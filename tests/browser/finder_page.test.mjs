@@ -4,7 +4,9 @@
 //    CSV rows), within one refresh;
 //  - the page's oscillator is steered to the finder's pitch (snr_sound x 11.71875 Hz, silent at 0);
 //  - a screenshot at phone size shows the SNR bar in its band's colour and the chart's trace;
-//  - the page reconnects by itself when the program comes back.
+//  - the page reconnects by itself when the program comes back;
+//  - the program stopped (its stream frozen), killed and started again: the reading is greyed,
+//    says so and the tone is muted a second after the last reading, and all comes back by itself.
 // The program: $VEVOVUVADO_DESKTOP, else build/default/vevovuvado-desktop. The screenshot and
 // the runs' files go to $VEVOVUVADO_SHOTS, else build/browser-test.
 
@@ -24,9 +26,7 @@ mkdirSync(out, { recursive: true });
 
 const REFRESH_MS = 250;
 const HZ_PER_STEP = 11.71875;
-// The finder's colours for snr_num (the built-in skin's std_green, std_dyellow, std_red,
-// std_dmagenta).
-const BAND_RGB = { green: [32, 176, 64], yellow: [200, 160, 0], red: [224, 32, 32], magenta: [160, 32, 144] };
+const STALE_MS = 1000;
 
 // The dish: on the satellite (green), off by 1.3 (yellow, about 6.9 dB), 1.6 (red with lock,
 // about 4.3 dB), 1.85 (red, no lock, about 1.7 dB), 2.5 degrees (far below -1 dB: blinking),
@@ -149,6 +149,15 @@ async function nextSample(previousSequence) {
       text: snr.textContent,
       band: snr.dataset.band,
       colour: getComputedStyle(snr).color.match(/\d+/g).map(Number),
+      // The page's own shade of the band, in the theme it shows.
+      shade: (() => {
+        const probe = document.createElement("span");
+        probe.style.color = `var(--${snr.dataset.band || "text"})`;
+        document.body.append(probe);
+        const c = getComputedStyle(probe).color.match(/\d+/g).map(Number);
+        probe.remove();
+        return c;
+      })(),
       lock: lock.hidden ? null : lock.classList.contains("on"),
       targetHz: window.finderTone.targetHz,
       gainTarget: window.finderTone.gainTarget,
@@ -218,7 +227,7 @@ test("the page shows what the finder shows, within one refresh, and plays its pi
     const allowed = bandsOf(rows.slice(0, index + 1))[index];
     assert.ok(allowed.has(sample.band),
       `band ${sample.band} at ${row.time_ms} ms (${row.snr_num}), the finder's is one of ${[...allowed]}`);
-    assert.deepEqual(sample.colour, BAND_RGB[sample.band], `the ${sample.band} of the finder's skin`);
+    assert.deepEqual(sample.colour, sample.shade, `the page's shade of the finder's ${sample.band}`);
     const pitch = Number(row.snr_sound) * HZ_PER_STEP;
     assert.equal(sample.targetHz, pitch, `the tone's pitch at ${row.time_ms} ms`);
     assert.equal(Number(row.pitch_hz), pitch);
@@ -235,9 +244,13 @@ test("the page shows what the finder shows, within one refresh, and plays its pi
       const bar = await page.locator("#snr-bar").boundingBox();
       const chart = await page.locator("#chart").boundingBox();
       const whole = (b) => ({ x: Math.round(b.x), y: Math.round(b.y), width: Math.round(b.width), height: Math.round(b.height) });
-      const barGreen = await pixelsNear(png, whole(bar), BAND_RGB.green);
+      const shades = await page.evaluate(() => ["--green", "--trace"].map((name) => {
+        const hex = getComputedStyle(document.documentElement).getPropertyValue(name).trim();
+        return [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16));
+      }));
+      const barGreen = await pixelsNear(png, whole(bar), shades[0]);
       assert.ok(barGreen > 0.3 * bar.width * bar.height, `the bar is green (${barGreen} pixels)`);
-      const trace = await pixelsNear(png, whole(chart), [74, 163, 255]);
+      const trace = await pixelsNear(png, whole(chart), shades[1]);
       assert.ok(trace > 300, `the chart has its trace (${trace} pixels)`);
       sequence = "";
     }
@@ -272,4 +285,87 @@ test("the page reconnects by itself when the program comes back", async () => {
   assert.ok(times.every((t) => t <= Number(rows[rows.length - 1].time_ms)), "no point of the old run");
   second.child.kill("SIGTERM");
   await second.ended;
+});
+
+// What the page shows of its staleness, the tone and the link.
+function staleState() {
+  return page.evaluate(() => {
+    const snr = document.getElementById("snr");
+    const probe = document.createElement("span");
+    probe.style.color = "var(--greyed)";
+    document.body.append(probe);
+    const grey = getComputedStyle(probe).color;
+    probe.remove();
+    return {
+      ...window.finderStale,
+      overlay: !document.getElementById("stale").hidden,
+      greyed: getComputedStyle(snr).color === grey &&
+        [...document.querySelectorAll(".box")].every((b) => b.hidden || getComputedStyle(b).color === grey),
+      gainTarget: window.finderTone.gainTarget,
+      gainValue: window.finderTone.gainValue,
+      link: document.getElementById("link").dataset.state,
+      linkText: document.getElementById("link").textContent,
+    };
+  });
+}
+
+test("the page greys the reading and mutes the tone a second after the last, and recovers", async () => {
+  const timings = {};
+  const script = "dish 0 0\nwait 30000\n";
+  const run = startProgram("stale-run", script, 0);
+  const { url, port: stalePort } = await run.url;
+  await page.goto(url);
+  await page.waitForFunction(() => document.body.dataset.sequence !== undefined);
+  await page.click("label.switch");
+  const playing = () => page.waitForFunction(() => window.finderTone.gainTarget > 0 &&
+    document.getElementById("link").dataset.state === "live" && !window.finderStale.stale, null, { timeout: 10000 });
+  await playing();
+  await page.waitForTimeout(600);
+
+  // Each way of losing the readings: the stale page within a second of the last reading.
+  const goesStale = async (what, lose) => {
+    const lostAt = Date.now();
+    lose();
+    await page.waitForFunction(() => window.finderStale.stale, null, { timeout: 5000 });
+    await page.waitForTimeout(150); // the tone's level falls with a time constant of 20 ms
+    const s = await staleState();
+    const sinceReading = s.staleSinceWallMs - s.lastReadingWallMs;
+    const sinceLoss = s.staleSinceWallMs - lostAt;
+    timings[what] = { readingToStaleMs: sinceReading, lossToStaleMs: sinceLoss };
+    assert.ok(sinceReading >= STALE_MS - 5 && sinceReading <= STALE_MS + 250,
+      `${what}: stale ${sinceReading} ms after the last reading`);
+    assert.ok(sinceLoss <= STALE_MS + 250, `${what}: stale ${sinceLoss} ms after the loss`);
+    assert.ok(s.overlay, `${what}: says so over the reading`);
+    assert.ok(s.greyed, `${what}: the SNR and the boxes greyed`);
+    assert.equal(s.gainTarget, 0, `${what}: the tone is muted`);
+    assert.ok(s.gainValue < 0.002, `${what}: the tone's level is ${s.gainValue}`);
+    assert.notEqual(s.link, "live", `${what}: the link is not called live`);
+    return s;
+  };
+  const recovers = async (what, back) => {
+    const backAt = Date.now();
+    await back();
+    await playing();
+    const s = await staleState();
+    timings[what] = { backToLiveMs: s.liveAgainWallMs - backAt };
+    assert.ok(!s.overlay && !s.greyed, `${what}: the reading is live again`);
+  };
+
+  // Stopped: the connection stays open and nothing comes (a frozen stream).
+  const frozen = await goesStale("stopped", () => run.child.kill("SIGSTOP"));
+  assert.match(frozen.linkText, /^no reading \d+ s$/);
+  await recovers("continued", async () => run.child.kill("SIGCONT"));
+  // Killed: the connection drops.
+  await goesStale("killed", () => run.child.kill("SIGKILL"));
+  await run.ended;
+  let again = null;
+  await recovers("started again", async () => {
+    again = startProgram("stale-run-again", script, stalePort);
+    await again.url;
+  });
+  again.child.kill("SIGTERM");
+  await again.ended;
+  writeFileSync(join(out, "stale-timings.json"), JSON.stringify(timings, null, 2) + "\n");
+  console.log(JSON.stringify(timings));
+  assert.deepEqual(pageErrors, []);
 });

@@ -4,6 +4,7 @@
 
 #include "input/shown_text.h"
 #include "orbital_position.h"
+#include "tuning_text.h"
 
 namespace {
 constexpr size_t kServicesShown = 5;

@@ -1,6 +1,6 @@
 #include "identification_json.h"
 
-#include "orbital_position.h"
+#include "tuning_text.h"
 
 namespace {
 template <typename T>

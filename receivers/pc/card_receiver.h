@@ -1,7 +1,8 @@
 #pragma once
 // A real DVB card of this PC as the desktop program's receiver. It knows only what the card
 // reports: there is no model of the dish behind it, so nothing moves it but the person at the
-// dish, and the readings carry no truth beside what the finder shows.
+// dish, and the readings carry no truth beside what the finder shows. It lives on the wall
+// clock.
 
 #include <memory>
 
@@ -13,9 +14,6 @@ class CardReceiver : public DesktopReceiver {
   // Describes the card to `host`.
   CardReceiver(std::unique_ptr<PcReceiver> card, StandInReceiver& host);
 
-  PcReceiver& card() { return *pc; }
-  const PcReceiver& card() const { return *pc; }
-
   DeviceSeam& seam() override { return pc->seam(); }
   eFrontendSource& frontendSource() override { return pc->frontendSource(); }
   OssAudioModel& audio() override { return pc->audio(); }
@@ -25,16 +23,17 @@ class CardReceiver : public DesktopReceiver {
   void start() override;
   int noiseRegister() const override { return pc->noiseRegister(); }
   FinderMode mode() const override;
-  bool wallClockOnly() const override { return true; }
-  bool knowsPointing() const override { return false; }
-  // The satellite finder shows at most 19.2 dB, whatever the card measures.
-  double chartTopDb() const override { return 19.2; }
-  double lockThresholdDb() const override { return std::nan(""); }
-  void addTruth(Reading* reading) const override;
-  PanelView panel(const PanelCommon& common) const override;
-  // The card is known to give its SNR in no dB: what the finder shows is a relative figure.
-  bool reportsNoDb() const;
+  // "adapter 0/0 (pci), ST STV0299"
+  std::string name() const override;
+  ReceiverPanel panel() const override;
   OpenDescriptors openDescriptors() const override;
+
+  bool reportsDb() const override { return !pc->reportsNoDb(); }
+  std::string notice() const override;
+  std::string trouble() const override { return pc->trouble(); }
+  std::string hardwareText() const override;
+  std::string readingPathText() const override { return pc->pathText(); }
+  bool panelInDump() const override { return true; }
   bool sendingTune() const override { return pc->tuner().sendingSteps(); }
 
  private:
@@ -43,3 +42,6 @@ class CardReceiver : public DesktopReceiver {
   // What start() tuned the card to, until the finder tunes anything itself.
   const eTransponder* tunedAtStart = nullptr;
 };
+
+// The choice of an opened card: the receiver built from it owns it.
+ReceiverChoice cardReceiverChoice(std::unique_ptr<PcReceiver> card);

@@ -1,10 +1,6 @@
 #include "card_receiver.h"
 
-#include <cmath>
-
-#include "estring.h"
-#include "panel_parts.h"
-#include "readings/finder_readout.h"
+#include "tuning_text.h"
 
 namespace {
 const char* title(FinderMode mode) {
@@ -17,21 +13,6 @@ const char* title(FinderMode mode) {
       break;
   }
   return "DVB card";
-}
-
-// The carrier as the finder's own lock box shows it: a card tells nothing the finder does not.
-std::string carrier(const Reading* last) {
-  if (!last)
-    return "waiting for the first reading";
-  switch (last->lock) {
-    case BoxState::ticked:
-      return last->sync == BoxState::ticked ? "locked, in sync" : "locked";
-    case BoxState::unticked:
-      return "no lock";
-    case BoxState::absent:
-      break;
-  }
-  return "not shown";
 }
 }  // namespace
 
@@ -63,24 +44,27 @@ FinderMode CardReceiver::mode() const {
   return finderModeOf(pc->description().frontendType);
 }
 
-bool CardReceiver::reportsNoDb() const {
-  // The panel's path says so once the card's scale is known (many cards give no CNR before
-  // they lock).
-  return pc->pathText().find("no dB") != std::string::npos;
+std::string CardReceiver::name() const {
+  return pc->adapterText() + ", " + pc->cardName();
 }
 
-void CardReceiver::addTruth(Reading* reading) const {
-  reading->trueSnrDb = std::nan("");
-  reading->modelLocked = false;
-  reading->azimuthDeg = std::nan("");
-  reading->elevationDeg = std::nan("");
+std::string CardReceiver::hardwareText() const {
+  return pc->cardName() + ", " + pc->adapterText();
 }
 
-PanelView CardReceiver::panel(const PanelCommon& common) const {
-  PanelView view;
+std::string CardReceiver::notice() const {
+  if (!pc->reportsNoDb())
+    return "";
+  const bool terrestrial = mode() == FinderMode::terrestrial;
+  return pc->adapterText() + " reports no dB: the SNR shown (and snr_num in the CSV) " +
+         "is its relative figure " +
+         (terrestrial ? "in percent of its full scale" : "laid over 0..19.2 dB");
+}
+
+ReceiverPanel CardReceiver::panel() const {
+  ReceiverPanel view;
   const FinderMode finderMode = mode();
   view.title = std::string(title(finderMode)) + " \xC2\xB7 " + pc->adapterText();
-  view.legend = finderLegend(finderMode, false);
   view.rows.push_back({"Card", pc->cardName()});
   if (finderMode == FinderMode::none) {
     view.rows.push_back({"Finder", "not for this card: see its message"});
@@ -97,26 +81,13 @@ PanelView CardReceiver::panel(const PanelCommon& common) const {
   view.rows.push_back({"Tuned", !tuned && finderMode == FinderMode::terrestrial
                                     ? "nothing yet: choose a channel in the list"
                                     : transponderText(tuned)});
-  if (common.finder && common.finder->search("lock"))
-    view.rows.push_back({"Carrier", carrier(common.lastReading)});
-  if (finderMode == FinderMode::satellite)
-    view.rows.push_back(
-        {"Tone", toneText(true, common.finder, common.audioOpen, common.lastReading)});
-  view.rows.push_back(
-      {"Peak", peakText(*common.peak, finderMode == FinderMode::terrestrial ? "%" : "dB")});
   const std::string trouble = pc->trouble();
   if (!trouble.empty())
-    view.rows.push_back({"Note", trouble});
-  if (!common.notice.empty())
-    view.rows.push_back({"Keys", common.notice});
-
-  ChartScale scale;
-  scale.dbMin = 0;
-  scale.dbMax = finderMode == FinderMode::terrestrial ? 100 : 20;
-  scale.shownInPercent = finderMode == FinderMode::terrestrial;
-  scale.hasPitchLane = finderMode == FinderMode::satellite;
-  view.chart = recentChart(*common.history, scale);
-  view.chart->hasTruth = false;
+    view.notes.push_back({"Note", trouble});
+  view.chart.dbMin = 0;
+  view.chart.dbMax = finderMode == FinderMode::terrestrial ? 100 : 20;
+  view.chart.shownInPercent = finderMode == FinderMode::terrestrial;
+  view.chart.hasPitchLane = finderMode == FinderMode::satellite;
   return view;
 }
 
@@ -124,4 +95,18 @@ OpenDescriptors CardReceiver::openDescriptors() const {
   const int audioOpen = audio().openDescriptors();
   const int all = pc->openDescriptors();
   return {all - audioOpen, 0, audioOpen};
+}
+
+ReceiverChoice cardReceiverChoice(std::unique_ptr<PcReceiver> card) {
+  // The choice is copied about; the card goes to the one receiver built from it.
+  auto held = std::make_shared<std::unique_ptr<PcReceiver>>(std::move(card));
+  ReceiverChoice choice;
+  choice.make = [held](StandInReceiver& host) -> std::unique_ptr<DesktopReceiver> {
+    if (!*held)
+      return nullptr;
+    return std::make_unique<CardReceiver>(std::move(*held), host);
+  };
+  choice.wallClockOnly = true;
+  choice.takesModelCommands = false;
+  return choice;
 }
