@@ -7,6 +7,7 @@
 
 #include "dump/host_windows.h"
 #include "dump/state_dump.h"
+#include "identification_json.h"
 #include "input/shown_text.h"
 #include "panel_content.h"
 #include "readings/finder_readout.h"
@@ -28,6 +29,10 @@ FinderSession::FinderSession(eMainloop::Time time, const ReceiverMaker& make)
       room(make(hostReceiver)),
       skin(room->skin()),
       tap(room->seam(), room->frontendSource(), room->noiseRegister()) {
+  if (DemuxCalls* demux = room->demuxCalls()) {
+    streamIdentifier = std::make_unique<SatelliteIdentifier>(*demux, room->demuxPath());
+    follower = std::make_unique<LockFollower>(*streamIdentifier);
+  }
   hostReceiver.install();
   eSkin::setActive(&skin);
   eMessageBox::clearMessageBoxes();
@@ -123,6 +128,7 @@ void FinderSession::measured() {
 void FinderSession::record(Reading reading, int64_t measuredUs) {
   eWidget* finder = finderWindow();
   readFinderWidgets(finder, &reading);
+  followStream(&reading);
   reading.toneOn = boxTicked(finder, "sound") && room->audio().openDescriptors() > 0;
   // The chart's point and the CSV's row are made once, for the panel, the file and the page.
   const SignalPoint point = signalPoint(reading);
@@ -138,6 +144,19 @@ void FinderSession::record(Reading reading, int64_t measuredUs) {
   if (onRecorded)
     onRecorded(reading, point, row);
   lastReading = std::move(reading);
+}
+
+void FinderSession::followStream(Reading* reading) {
+  if (!follower)
+    return;
+  std::optional<TunedStream> tuned;
+  const eTransponder* tp = hostReceiver.currentTransponder();
+  if (room->mode() == FinderMode::satellite && tp && tp->satellite.valid) {
+    tuned = TunedStream{static_cast<uint64_t>(hostReceiver.tuneCount()), tp->satellite.frequency,
+                        tp->satellite.polarisation, tp->satellite.orbital_position};
+  }
+  follower->refresh(tuned, reading->lock == BoxState::ticked, loop().nowMs());
+  reading->identification = streamIdentifier->identification();
 }
 
 bool FinderSession::recordCsv(const std::string& path, std::string* error) {
@@ -233,6 +252,10 @@ bool FinderSession::writeDump(const std::string& path, std::string* error) {
       rows.push_back({{"label", row.label}, {"value", row.value}});
     state["panel"] = {{"title", shown.title}, {"rows", rows}};
   }
+  // Which satellite the stream said it is at the last refresh (null before a lock).
+  if (streamIdentifier)
+    state["identification"] =
+        identificationJson(lastReading ? lastReading->identification : std::nullopt);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (out)
     out << state.dump(2) << "\n";

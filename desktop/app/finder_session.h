@@ -22,6 +22,7 @@
 #include "device_override.h"
 #include "host/host.h"
 #include "host/receiver.h"
+#include "lock_follower.h"
 #include "panel_view.h"
 #include "readings/measurement_tap.h"
 #include "readings/peak_hold.h"
@@ -68,6 +69,9 @@ class FinderSession : public ScriptTarget {
   // The peak hold starts again from the next refresh.
   void resetPeak() { peak.reset(); }
   const PeakHold& peakHold() const { return peak; }
+  // Which satellite the locked stream is, read from its tables through the receiver's demux;
+  // nullptr where the receiver has none.
+  const SatelliteIdentifier* identifier() const { return streamIdentifier.get(); }
   // A line the panel shows until the next one (a key that does nothing on this receiver).
   void setNotice(std::string text) { notice = std::move(text); }
 
@@ -119,6 +123,8 @@ class FinderSession : public ScriptTarget {
   // At the finder's measurement: the receiver's side now, the widgets once the refresh is over.
   void measured();
   void record(Reading reading, int64_t measuredUs);
+  // Runs the identification with the refresh `reading` and puts what it says there.
+  void followStream(Reading* reading);
   void toneWritten(const int8_t* samples, long accepted);
   void playedSound(const int8_t* samples, size_t count);  // the audio device's play-out sink
   // Prints the receiver's notice on standard error once, as soon as there is one.
@@ -127,6 +133,9 @@ class FinderSession : public ScriptTarget {
   HostClock clock;
   StandInReceiver hostReceiver;
   std::unique_ptr<DesktopReceiver> room;
+  // Read through the receiver's demux, so gone before the receiver.
+  std::unique_ptr<SatelliteIdentifier> streamIdentifier;
+  std::unique_ptr<LockFollower> follower;
   eSkin skin;
   MeasurementTap tap;
   InstalledSeam seam{tap};

@@ -42,6 +42,12 @@ PanelView composePanel(const DesktopReceiver& receiver, const PanelCommon& commo
     view.rows.push_back({"Tone", toneText(receiver.hasAudioDevice(), common.finder,
                                           common.audioOpen, common.lastReading)});
   view.rows.push_back({"Peak", peakText(*common.peak, shownSnrUnit(mode))});
+  if (common.lastReading && common.lastReading->identification) {
+    const Identification& id = *common.lastReading->identification;
+    // A lock on the wrong satellite is what a person aligning by hand most often misses.
+    view.rows.push_back(
+        {id.state == IdentificationState::kWrong ? "WRONG SATELLITE" : "Satellite", id.text});
+  }
   view.rows.insert(view.rows.end(), own.notes.begin(), own.notes.end());
   if (!common.notice.empty())
     view.rows.push_back({"Keys", common.notice});

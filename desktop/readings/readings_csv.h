@@ -6,8 +6,11 @@
 // and sync (1 ticked, 0 not, empty without the box); fec_text (the FEC box's caption);
 // snr_sound (the tone's phase step the finder set) and pitch_hz (snr_sound * 11.71875), both
 // empty where the finder has no tone; true_snr_db (the signal model's SNR without the reading
-// noise); azimuth_error_deg and elevation_error_deg (the dish's pointing error). The last three
-// are empty on a real card, which has no model to know them from.
+// noise); azimuth_error_deg and elevation_error_deg (the dish's pointing error), these three
+// empty on a real card, which has no model to know them from; then which satellite the locked
+// stream says it is: identification (reading, confirmed, wrong, none, unknown or fault),
+// identified_position ("13.0E"), network, onid and tsid (empty where the stream did not say),
+// and identification_text (the line the panel shows); all six empty before a lock.
 
 #include <fstream>
 #include <string>

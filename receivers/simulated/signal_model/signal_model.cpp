@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "broadcast/network_broadcast.h"
 #include "demod_registers.h"
 #include "signal_math.h"
 
@@ -64,6 +65,7 @@ void SignalModel::start() {
     hasTransponder = true;
   }
   receiver.onTune = [this](const eTransponder& tp) { tuned(tp); };
+  devices.demux.setClock([] { return eApp ? eApp->nowMs() : 0; });
   receiver.setFrontendSource(this);
   refresh();
   ticker.start(kRefreshMs);
@@ -173,6 +175,28 @@ void SignalModel::refresh() {
   }
   writeFrontendFrequency();
   applyPins();
+  broadcastReceived(locked ? std::make_pair(r.network, r.sourceTransponder)
+                           : std::make_pair(-1, -1));
+}
+
+void SignalModel::broadcastReceived(std::pair<int, int> source) {
+  if (source == broadcastSource)
+    return;
+  // Another satellite's carrier in place of the one locked on (the dish swung across to a
+  // neighbour on the same frequency): the demodulator loses lock and takes its time to lock on
+  // the new one, as after a tune.
+  if (source.first >= 0 && broadcastSource.first >= 0 && eApp) {
+    lockableFromUs = eApp->nowUs() + static_cast<int64_t>(profile.signal.tuneDelayMs) * 1000;
+    source = {-1, -1};
+  }
+  broadcastSource = source;
+  // The demux sees the tables of the stream the demodulator is locked on, from the lock on.
+  if (source.first < 0 || !isSatellite() || !eApp) {
+    devices.demux.setStream({});
+    return;
+  }
+  devices.demux.setStream(simulatedBroadcast(profile, static_cast<size_t>(source.first),
+                                             static_cast<size_t>(source.second), eApp->nowMs()));
 }
 
 void SignalModel::writeSatelliteRegisters(double snrDb, double lossDb, bool locked) {

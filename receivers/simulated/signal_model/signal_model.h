@@ -2,7 +2,8 @@
 // The simulated signal: from the dish's pointing error and the tuned transponder it decides what
 // the receiver's devices report. It writes the demodulator's registers on the I2C bus model and
 // the frontend device's frequency, and answers the frontend's SNR(), SignalStrength(), BER() and
-// Status() for terrestrial receivers. It refreshes every 100 ms of host time, after a pointing
+// Status() for terrestrial receivers, and puts on the demux model the tables of the stream it is
+// locked on (broadcast/). It refreshes every 100 ms of host time, after a pointing
 // change and when a tune completes. Runs on the GUI thread only.
 
 #include <map>
@@ -76,6 +77,8 @@ class SignalModel : public eFrontendSource, public SigC::Object {
   void writeFrontendFrequency();
   void applyPins();
   uint32_t intermediateFrequency() const;
+  // The demux model carries the tables of `source` (network, transponder; -1 for none).
+  void broadcastReceived(std::pair<int, int> source);
 
   SimulatedDevices& devices;
   StandInReceiver& receiver;
@@ -91,6 +94,7 @@ class SignalModel : public eFrontendSource, public SigC::Object {
   int64_t lockableFromUs = 0;
   uint64_t pendingCompletion = 0;
 
+  std::pair<int, int> broadcastSource{-1, -1};
   std::map<std::pair<int, int>, std::vector<uint8_t>> pinnedRegisters;
   std::optional<uint32_t> pinnedFrequency;
   std::map<Reading, long> pinnedReadings;
