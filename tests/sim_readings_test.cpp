@@ -354,8 +354,9 @@ TEST(SimReadingsCsv, AbsentWidgetsAndToneLeaveTheirCellsEmpty) {
   wrong.onid = 318;
   wrong.tsid = 12400;
   r.identification = wrong;
-  EXPECT_EQ(csvRow(r), "750,63%,,,,,,,1,,0,,,,11.500,-0.250,0.000,wrong,13.0E,\"Eutelsat, 13E\","
-                       "318,12400,\"this is 13.0E, not 19.2E\"");
+  EXPECT_EQ(csvRow(r),
+            "750,63%,,,,,,,1,,0,,,,11.500,-0.250,0.000,wrong,13.0E,\"Eutelsat, 13E\","
+            "318,12400,\"this is 13.0E, not 19.2E\"");
   r.hasSnrSound = true;
   r.snrSound = 100;
   EXPECT_NE(csvRow(r).find(",100,1171.87500,"), std::string::npos) << csvRow(r);

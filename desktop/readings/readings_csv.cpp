@@ -88,8 +88,8 @@ std::string csvRow(const Reading& r) {
   const Identification& id = *r.identification;
   row += std::string(",") + identificationStateName(id.state) + "," +
          (id.position ? orbitalPositionName(*id.position) : "") + "," +
-         csvField(id.network.value_or("")) + "," + (id.onid ? std::to_string(*id.onid) : "") +
-         "," + (id.tsid ? std::to_string(*id.tsid) : "") + "," + csvField(id.text);
+         csvField(id.network.value_or("")) + "," + (id.onid ? std::to_string(*id.onid) : "") + "," +
+         (id.tsid ? std::to_string(*id.tsid) : "") + "," + csvField(id.text);
   return row;
 }
 
