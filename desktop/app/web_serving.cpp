@@ -7,7 +7,7 @@
 
 #include "dump/host_windows.h"
 #include "panel_content.h"
-#include "tuning_text.h"
+#include "snapshot_json.h"
 
 namespace {
 int64_t unixMicroseconds() {
@@ -104,22 +104,8 @@ void WebServing::publish(const Reading& reading, const SignalPoint& point, const
   if (!room.reportsDb())
     s.snrUnit = "relative";
   s.hasDishError = receiver.hasDishError;
-  if (reading.identification) {
-    const Identification& id = *reading.identification;
-    PageIdentification page;
-    page.state = identificationStateName(id.state);
-    page.text = id.text;
-    if (id.position)
-      page.position = orbitalPositionName(*id.position);
-    page.expected = orbitalPositionName(id.expected);
-    page.network = id.network;
-    if (id.onid)
-      page.onid = *id.onid;
-    if (id.tsid)
-      page.tsid = *id.tsid;
-    page.services = id.services;
-    s.identification = std::move(page);
-  }
+  if (reading.identification)
+    s.identification = pageIdentification(*reading.identification);
   board.publish(std::move(s), point, row);
 }
 
