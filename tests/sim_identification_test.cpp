@@ -6,6 +6,7 @@
 
 #include "desktop_support/run_simulator.h"
 #include "profile/profile.h"
+#include "transponder_table.h"
 
 using namespace simtest;
 using json = nlohmann::json;
@@ -89,6 +90,43 @@ TEST(SimIdentification, TablesTheProfileSpoilsOrLeavesOut) {
       EXPECT_EQ(d["identification"]["text"], c.text) << c.tables;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SimIdentification, ScanWritesTheConfirmedSatellitesTransponders) {
+  const std::string dir = freshFolder();
+  writeFile(dir + "/n.json", neighbourProfile());
+  // On the neighbour a scan line refuses; on the right satellite --scan and the line write.
+  const SimRun refused = runScript(dir, "dish -6.2 0\nwait 4000\nscan west.conf\n", "n.json");
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_NE(refused.err.find("script.txt:3: the dish sees 13.0E, not 19.2E: nothing scanned"),
+            std::string::npos)
+      << refused.err;
+  const SimRun run = runScript(dir, "dish -6.2 0\nwait 4000\ndish 0 0\nwait 4000\nscan line.conf\n",
+                               "n.json", {"--scan", "option.conf"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("--scan: wrote 6 transponders of 19.2E to option.conf"), std::string::npos)
+      << run.out;
+  for (const char* file : {"option.conf", "line.conf"}) {
+    std::vector<TableTransponder> read;
+    std::string error;
+    ASSERT_TRUE(readTransponderFile(dir + "/" + file, &read, &error)) << error;
+    std::vector<uint32_t> frequencies;
+    for (const TableTransponder& t : read)
+      frequencies.push_back(t.frequency);
+    EXPECT_EQ(frequencies,
+              (std::vector<uint32_t>{10744000, 11494000, 11836000, 11954000, 12188000, 12603000}))
+        << file;
+  }
+  // Nothing confirmed before the end: --scan says so and the run fails.
+  const SimRun none = runScript(dir, "dish -6.2 0\nwait 4000\n", "n.json", {"--scan", "x.conf"});
+  EXPECT_EQ(none.exitCode, 1);
+  EXPECT_NE(none.err.find("--scan x.conf: the dish sees 13.0E, not 19.2E: nothing scanned"),
+            std::string::npos)
+      << none.err;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "readings/finder_readout.h"
 #include "readings/tone_pitch.h"
 #include "signal_plot.h"
+#include "tuning_text.h"
 #include "window_renderer.h"
 
 HostClock::HostClock(eMainloop::Time mode) : loop(mode) {
@@ -157,6 +158,49 @@ void FinderSession::followStream(Reading* reading) {
   }
   follower->refresh(tuned, reading->lock == BoxState::ticked, loop().nowMs());
   reading->identification = streamIdentifier->identification();
+  if (!scanPath.empty() && !scanWritten && reading->identification &&
+      reading->identification->state == IdentificationState::kConfirmed)
+    scanWritten = scanTo(scanPath, &scanSaid);
+}
+
+std::string FinderSession::whyNoScan() const {
+  const std::optional<Identification>& id =
+      streamIdentifier ? streamIdentifier->identification() : std::nullopt;
+  // Only the tuned satellite's own table: a neighbour's would list the wrong satellite.
+  if (id && id->state == IdentificationState::kWrong && id->position)
+    return "the dish sees " + orbitalPositionName(*id->position) + ", not " +
+           orbitalPositionName(id->expected) + ": nothing scanned";
+  return "no network table has confirmed the satellite chosen: nothing scanned";
+}
+
+bool FinderSession::scanTo(const std::string& path, std::string* said) {
+  const std::optional<Identification>& id =
+      streamIdentifier ? streamIdentifier->identification() : std::nullopt;
+  if (!id || id->state != IdentificationState::kConfirmed || !streamIdentifier->network() ||
+      !id->position) {
+    *said = whyNoScan();
+    return false;
+  }
+  const std::vector<SatelliteDelivery> found =
+      scanTransponders(*streamIdentifier->network(), *id->position, room->demodulatorReach());
+  if (!writeChannelFile(path, found, said))
+    return false;
+  *said = "wrote " + std::to_string(found.size()) + " transponder" +
+          (found.size() == 1 ? "" : "s") + " of " + orbitalPositionName(*id->position) + " to " +
+          shownPath(path);
+  return true;
+}
+
+bool FinderSession::writeScan(const std::string& path, std::string* error) {
+  std::string said;
+  if (scanTo(path, &said))
+    return true;
+  *error = said;
+  return false;
+}
+
+std::string FinderSession::scanReport() const {
+  return scanWritten || !scanSaid.empty() ? scanSaid : whyNoScan();
 }
 
 bool FinderSession::recordCsv(const std::string& path, std::string* error) {

@@ -72,6 +72,12 @@ class FinderSession : public ScriptTarget {
   // Which satellite the locked stream is, read from its tables through the receiver's demux;
   // nullptr where the receiver has none.
   const SatelliteIdentifier* identifier() const { return streamIdentifier.get(); }
+  // --scan: once a locked stream's NIT has confirmed the satellite the finder is set to, that
+  // satellite's transponders go to `path` (writeScan()), once; what happened is scanReport().
+  void scanWhenIdentified(std::string path) { scanPath = std::move(path); }
+  // "wrote 5 transponders of 19.2E to FILE", or why nothing was written (yet).
+  std::string scanReport() const;
+  bool scanDone() const { return scanWritten; }
   // A line the panel shows until the next one (a key that does nothing on this receiver).
   void setNotice(std::string text) { notice = std::move(text); }
 
@@ -116,6 +122,7 @@ class FinderSession : public ScriptTarget {
   bool writeDump(const std::string& path, std::string* error) override;
   bool writePng(const std::string& path, std::string* error) override;
   bool writeWindowPng(const std::string& path, int width, int height, std::string* error) override;
+  bool writeScan(const std::string& path, std::string* error) override;
 
  private:
   using PluginExec = int (*)(void*);
@@ -125,6 +132,10 @@ class FinderSession : public ScriptTarget {
   void record(Reading reading, int64_t measuredUs);
   // Runs the identification with the refresh `reading` and puts what it says there.
   void followStream(Reading* reading);
+  // The tuned satellite's transponders to `path` once a table has confirmed it; `said` is the
+  // line that says what was written, or why nothing was.
+  bool scanTo(const std::string& path, std::string* said);
+  std::string whyNoScan() const;
   void toneWritten(const int8_t* samples, long accepted);
   void playedSound(const int8_t* samples, size_t count);  // the audio device's play-out sink
   // Prints the receiver's notice on standard error once, as soon as there is one.
@@ -152,6 +163,9 @@ class FinderSession : public ScriptTarget {
   ReadingsHistory history;
   PeakHold peak;
   std::optional<Reading> lastReading;
+  std::string scanPath;
+  std::string scanSaid;
+  bool scanWritten = false;
   std::string notice;
   bool noticeTold = false;
 };

@@ -30,6 +30,7 @@ const ValueOption kValueOptions[] = {
     {"--channels", &SimOptions::channels},
     {"--playing", &SimOptions::playing},
     {"--serve", &SimOptions::serve},
+    {"--scan", &SimOptions::scan},
 };
 
 bool acceptableValue(const std::string& flag, const std::string& value, std::string* error) {
@@ -105,6 +106,9 @@ const char* helpText() {
          "  --region NAME   a terrestrial card's region from /usr/share/dvb/dvb-t\n"
          "                  (\"uk-CrystalPalace\"), or such a file\n"
          "  --channels FILE the transponders of a DVBv5 channel file (dvbv5-scan's)\n"
+         "  --scan FILE     once the stream locked on has confirmed the satellite chosen,\n"
+         "                  write the transponders its network lists there that the card\n"
+         "                  can receive, as a DVBv5 channel file (for --channels)\n"
          "  --playing TP    the transponder playing as the finder opens, which closing it\n"
          "                  tunes back to (\"11836H\", \"12188.5V@19.2E\", \"474\" MHz);\n"
          "                  without it closing the finder powers the frontend down\n"

@@ -29,6 +29,7 @@ struct SimOptions {
   std::string channels;                 // --channels: a DVBv5 channel file
   std::string playing;                  // --playing: the transponder playing when it opens
   std::string serve;      // --serve [ADDRESS:]PORT: the finder's page; empty: not served
+  std::string scan;       // --scan FILE: the tuned satellite's transponders; empty: none
   bool realTime = false;  // --real-time: a script's waits pass on the wall clock
   bool headless = false;
   bool help = false;

@@ -71,7 +71,8 @@ bool learnFrontend(CardCalls& io, const std::string& sysRoot, const FrontendNode
 //   0/0 | Conexant CX24123 | DVBS | pci | i2c-3: STV0299 | direct registers
 std::string adapterLine(const FrontendFacts& facts);
 
-// One line per frontend udev lists, as adapterLine(), or what kept it from being looked at.
+// One line per frontend udev lists, as adapterLine() and whether its demux opens
+// ("| demux0: can be opened"), or what kept it from being looked at.
 // Each frontend is opened read-only, which neither disturbs nor waits for a program tuning it.
 std::vector<std::string> listAdapters(CardCalls& io, const std::string& sysRoot = "/sys");
 
