@@ -88,12 +88,12 @@ TEST_F(Broadcast, TheProfileSpoilsOrChangesTheTables) {
 }
 
 TEST_F(Broadcast, ANitOfSeveralPositionsStillTellsTheStreamsOwn) {
-  // 19.2E's network lists 13.0E's transponders first in the profile order of a NIT it shares,
-  // and 13.0E's lists 19.2E's: each stream is still found by its ids.
+  // 19.2E's NIT lists 13.0E's and 28.2E's transponders too (13.0E's 11836 H among them, the
+  // same carrier as 19.2E's), and 13.0E's lists 19.2E's: each stream is found by its ids.
   profile.networks[0].tables.alsoLists = {130, 282};
   profile.networks[1].tables.alsoLists = {192};
   const NetworkTable nit = simulatedNit(profile, 0);
-  EXPECT_EQ(nit.streams.size(), 6u + 3u + 1u);
+  EXPECT_EQ(nit.streams.size(), 6u + 4u + 1u);
   EXPECT_EQ(receive(0, 2, 192).text, "19.2E confirmed: network Satellite 19.2E");
   EXPECT_EQ(receive(1, 1, 192).text, "this is 13.0E, not 19.2E");
 }
