@@ -1,7 +1,8 @@
 #include "demo_script.h"
 
 namespace {
-const char kDemoScript[] = R"(# Start on the neighbour 6.2 degrees west, which sends the same carrier: the finder locks,
+const char kDemoScript[] =
+    R"(# Start on the neighbour 6.2 degrees west, which sends the same carrier: the finder locks,
 # and the tables it broadcasts say it is the wrong satellite.
 dish -6.2 0.3
 wait 1000

@@ -199,6 +199,15 @@ bool FinderSession::writeScan(const std::string& path, std::string* error) {
   return false;
 }
 
+std::string FinderSession::scanKey() {
+  const eTransponder* tp = hostReceiver.currentTransponder();
+  const std::string path =
+      "scan-" + orbitalPositionName(tp ? tp->satellite.orbital_position : 0) + ".conf";
+  std::string said;
+  scanTo(path, &said);
+  return said;
+}
+
 std::string FinderSession::scanReport() const {
   return scanWritten || !scanSaid.empty() ? scanSaid : whyNoScan();
 }

@@ -78,6 +78,9 @@ class FinderSession : public ScriptTarget {
   // "wrote 5 transponders of 19.2E to FILE", or why nothing was written (yet).
   std::string scanReport() const;
   bool scanDone() const { return scanWritten; }
+  // The window's key N: the same into "scan-19.2E.conf" (the satellite the finder is set to) in
+  // the current folder; returns the line that says what happened.
+  std::string scanKey();
   // A line the panel shows until the next one (a key that does nothing on this receiver).
   void setNotice(std::string text) { notice = std::move(text); }
 
