@@ -151,7 +151,7 @@ void FinderSession::followStream(Reading* reading) {
   if (!follower)
     return;
   std::optional<TunedStream> tuned;
-  const eTransponder* tp = hostReceiver.currentTransponder();
+  const eTransponder* tp = tunedTransponder();
   if (room->mode() == FinderMode::satellite && tp && tp->satellite.valid) {
     tuned = TunedStream{static_cast<uint64_t>(hostReceiver.tuneCount()), tp->satellite.frequency,
                         tp->satellite.polarisation, tp->satellite.orbital_position};
@@ -199,8 +199,13 @@ bool FinderSession::writeScan(const std::string& path, std::string* error) {
   return false;
 }
 
+const eTransponder* FinderSession::tunedTransponder() {
+  // What the finder tuned last; before its first tune, what the receiver plays.
+  return hostReceiver.lastTuned() ? hostReceiver.lastTuned() : hostReceiver.currentTransponder();
+}
+
 std::string FinderSession::scanKey() {
-  const eTransponder* tp = hostReceiver.currentTransponder();
+  const eTransponder* tp = tunedTransponder();
   const std::string path =
       "scan-" + orbitalPositionName(tp ? tp->satellite.orbital_position : 0) + ".conf";
   std::string said;

@@ -139,6 +139,7 @@ class FinderSession : public ScriptTarget {
   // line that says what was written, or why nothing was.
   bool scanTo(const std::string& path, std::string* said);
   std::string whyNoScan() const;
+  const eTransponder* tunedTransponder();
   void toneWritten(const int8_t* samples, long accepted);
   void playedSound(const int8_t* samples, size_t count);  // the audio device's play-out sink
   // Prints the receiver's notice on standard error once, as soon as there is one.

@@ -614,3 +614,35 @@ TEST(UnpluggedWhileOpen, FinderShowsNoLockThePanelSaysSoAndItClosesCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The card's demux node is there, but the emulation answers no section filter: the program
+// tries it after lock, says why it cannot read the tables, and leaves nothing open.
+TEST(StreamTables, TheCardsDemuxIsTriedAfterLockAndWhatStopsItIsSaid) {
+  ScratchDir dir("demux");
+  Invocation how;
+  how.runner = {"--card", "stv0299"};
+  how.program = kHotbirdOnly;
+  how.script = "wait 1500\ndump {dir}/dump.json\n";
+  const DesktopRun run = runDesktop(dir, how);
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
+  ASSERT_FALSE(run.rows.empty());
+  EXPECT_EQ(run.rows.back().at("lock"), "1");
+  EXPECT_EQ(run.rows.back().at("identification"), "fault");
+  const std::string said =
+      "cannot set a section filter on the demux /dev/dvb/adapter0/demux0: Inappropriate ioctl "
+      "for device";
+  EXPECT_EQ(run.rows.back().at("identification_text"), said);
+  EXPECT_EQ(panelRow(run, "Satellite"), said) << panelText(run);
+  expectNothingLeftOpen(run);
+
+  // The adapter list says the demux opens: the fault lies in what it answers, not in access.
+  const CommandResult list =
+      runAndCollect({kRunner, "--card", "stv0299", "--", kDesktop, "--list-adapters"});
+  ASSERT_EQ(list.exitCode, 0) << list.output;
+  EXPECT_NE(list.output.find("| direct registers | demux0: can be opened"), std::string::npos)
+      << list.output;
+}
+
+}  // namespace
