@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "demux_emulation.h"
 #include "frontend_emulation.h"
 #include "i2c_emulation.h"
 
@@ -12,27 +13,35 @@ constexpr const char* kCardPath = "/sys/devices/pci0000:00/0000:00:0d.0";
 
 struct HandlerContext {
   CardState* card;
-  bool bus;
+  EmulatedNode node;
 };
 
 gboolean handleIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data) {
   auto* context = static_cast<HandlerContext*>(data);
   IoctlCall call(client);
-  return context->bus ? answerI2cIoctl(*context->card, client, call)
-                      : answerFrontendIoctl(*context->card, call);
+  switch (context->node) {
+    case EmulatedNode::bus:
+      return answerI2cIoctl(*context->card, client, call);
+    case EmulatedNode::demux:
+      return answerDemuxIoctl(*context->card, client, call);
+    case EmulatedNode::frontend:
+      break;
+  }
+  return answerFrontendIoctl(*context->card, call);
 }
 
 gboolean handleRead(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data) {
   auto* context = static_cast<HandlerContext*>(data);
-  if (!context->bus)
+  if (context->node == EmulatedNode::frontend)
     return FALSE;
   IoctlCall call(client);
-  return answerI2cRead(*context->card, client, call);
+  return context->node == EmulatedNode::bus ? answerI2cRead(*context->card, client, call)
+                                            : answerDemuxRead(*context->card, client, call);
 }
 
 gboolean handleWrite(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data) {
   auto* context = static_cast<HandlerContext*>(data);
-  if (!context->bus)
+  if (context->node != EmulatedNode::bus)
     return FALSE;
   IoctlCall call(client);
   return answerI2cWrite(*context->card, client, call);
@@ -103,7 +112,8 @@ CardTestbed::CardTestbed(CardState& card, const TestbedLayout& layout)
               std::string(kCardPath) + "/dvb/dvb0.demux0",
               std::string(kCardPath) + "/dvb/dvb0.dvr0"};
   nodes_ = {"/dev/dvb/adapter0/frontend0", "/dev/dvb/adapter0/demux0", "/dev/dvb/adapter0/dvr0"};
-  attach("/dev/dvb/adapter0/frontend0", false);
+  attach("/dev/dvb/adapter0/frontend0", EmulatedNode::frontend);
+  attach("/dev/dvb/adapter0/demux0", EmulatedNode::demux);
   if (card.kind().hasBus) {
     const int n = layout.i2cBus;
     char text[768];
@@ -128,7 +138,7 @@ CardTestbed::CardTestbed(CardState& card, const TestbedLayout& layout)
     devices_.push_back(adapterPath + "/i2c-dev/i2c-" + std::to_string(n));
     devices_.push_back(adapterPath);
     nodes_.push_back("/dev/i2c-" + std::to_string(n));
-    attach(nodes_.back(), true);
+    attach(nodes_.back(), EmulatedNode::bus);
   }
   devices_.push_back(kCardPath);
 }
@@ -163,9 +173,9 @@ void CardTestbed::add(const std::string& description) {
   }
 }
 
-void CardTestbed::attach(const std::string& node, bool bus) {
+void CardTestbed::attach(const std::string& node, EmulatedNode kind) {
   UMockdevIoctlBase* handler = umockdev_ioctl_base_new();
-  auto* context = new HandlerContext{&card_, bus};
+  auto* context = new HandlerContext{&card_, kind};
   connect(handler, "handle-ioctl", &handleIoctl, context, true);
   connect(handler, "handle-read", &handleRead, context, false);
   connect(handler, "handle-write", &handleWrite, context, false);

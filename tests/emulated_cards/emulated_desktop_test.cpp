@@ -617,9 +617,9 @@ TEST(UnpluggedWhileOpen, FinderShowsNoLockThePanelSaysSoAndItClosesCleanly) {
 
 namespace {
 
-// The card's demux node is there, but the emulation answers no section filter: the program
-// tries it after lock, says why it cannot read the tables, and leaves nothing open.
-TEST(StreamTables, TheCardsDemuxIsTriedAfterLockAndWhatStopsItIsSaid) {
+// The card's demux carries its satellite's NIT and SDT: after lock the program reads them
+// through /dev/dvb/adapter0/demux0 and confirms the satellite it tuned, and leaves nothing open.
+TEST(StreamTables, TheCardsTablesConfirmTheSatelliteAfterLock) {
   ScratchDir dir("demux");
   Invocation how;
   how.runner = {"--card", "stv0299"};
@@ -629,15 +629,18 @@ TEST(StreamTables, TheCardsDemuxIsTriedAfterLockAndWhatStopsItIsSaid) {
   ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
   ASSERT_FALSE(run.rows.empty());
   EXPECT_EQ(run.rows.back().at("lock"), "1");
-  EXPECT_EQ(run.rows.back().at("identification"), "fault");
-  const std::string said =
-      "cannot set a section filter on the demux /dev/dvb/adapter0/demux0: Inappropriate ioctl "
-      "for device";
-  EXPECT_EQ(run.rows.back().at("identification_text"), said);
-  EXPECT_EQ(panelRow(run, "Satellite"), said) << panelText(run);
+  EXPECT_EQ(run.rows.back().at("identification"), "confirmed");
+  EXPECT_EQ(run.rows.back().at("identified_position"), "13.0E");
+  EXPECT_EQ(run.rows.back().at("network"), "Emulated 13.0E");
+  EXPECT_EQ(run.rows.back().at("onid"), "318");
+  EXPECT_EQ(panelRow(run, "Satellite"), "13.0E confirmed: network Emulated 13.0E")
+      << panelText(run);
+  // Both tables were asked of the demux with their filters.
+  EXPECT_NE(run.record.find("demux-filter pid 0x0010 table 0x40"), std::string::npos) << run.record;
+  EXPECT_NE(run.record.find("demux-filter pid 0x0011 table 0x42"), std::string::npos) << run.record;
   expectNothingLeftOpen(run);
 
-  // The adapter list says the demux opens: the fault lies in what it answers, not in access.
+  // The adapter list says the demux opens.
   const CommandResult list =
       runAndCollect({kRunner, "--card", "stv0299", "--", kDesktop, "--list-adapters"});
   ASSERT_EQ(list.exitCode, 0) << list.output;
