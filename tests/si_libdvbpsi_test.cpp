@@ -18,6 +18,8 @@ extern "C" {
 #include <dvbpsi/dr_43.h>
 #include <dvbpsi/dr_48.h>
 #include <dvbpsi/nit.h>
+#include <dvbpsi/pat.h>
+#include <dvbpsi/pmt.h>
 #include <dvbpsi/psi.h>
 #include <dvbpsi/sdt.h>
 }
@@ -205,6 +207,47 @@ TEST(Libdvbpsi, DecodesTheSimulatorsSdt) {
     EXPECT_EQ(bytesText(d->i_service_name, d->i_service_name_length), table.services[i].name);
   }
   EXPECT_EQ(i, table.services.size());
+}
+
+// The emulated cards' PAT and PMT, which dvbv5-scan needs to find a service.
+TEST(Libdvbpsi, DecodesThePatAndPmt) {
+  complaints.clear();
+  struct Got {
+    dvbpsi_pat_t* pat = nullptr;
+    dvbpsi_pmt_t* pmt = nullptr;
+  } got;
+  dvbpsi_t* handle = dvbpsi_new(keepMessage, DVBPSI_MSG_WARN);
+  ASSERT_TRUE(dvbpsi_pat_attach(
+      handle, [](void* data, dvbpsi_pat_t* pat) { static_cast<Got*>(data)->pat = pat; }, &got));
+  for (std::vector<uint8_t>& p : packets(0, {buildPatSection(7, {{71, 0x100}, {72, 0x200}})}))
+    dvbpsi_packet_push(handle, p.data());
+  dvbpsi_pat_detach(handle);
+  dvbpsi_delete(handle);
+  handle = dvbpsi_new(keepMessage, DVBPSI_MSG_WARN);
+  ASSERT_TRUE(dvbpsi_pmt_attach(
+      handle, 71, [](void* data, dvbpsi_pmt_t* pmt) { static_cast<Got*>(data)->pmt = pmt; }, &got));
+  for (std::vector<uint8_t>& p :
+       packets(0x100, {buildPmtSection(71, 0x101, {{0x02, 0x101}, {0x04, 0x102}})}))
+    dvbpsi_packet_push(handle, p.data());
+  dvbpsi_pmt_detach(handle);
+  dvbpsi_delete(handle);
+  EXPECT_TRUE(complaints.empty()) << complaints.front();
+
+  ASSERT_NE(got.pat, nullptr);
+  EXPECT_EQ(got.pat->i_ts_id, 7);
+  std::vector<std::pair<int, int>> programs;
+  for (dvbpsi_pat_program_t* p = got.pat->p_first_program; p; p = p->p_next)
+    programs.emplace_back(p->i_number, p->i_pid);
+  EXPECT_EQ(programs, (std::vector<std::pair<int, int>>{{71, 0x100}, {72, 0x200}}));
+  dvbpsi_pat_delete(got.pat);
+  ASSERT_NE(got.pmt, nullptr);
+  EXPECT_EQ(got.pmt->i_program_number, 71);
+  EXPECT_EQ(got.pmt->i_pcr_pid, 0x101);
+  std::vector<std::pair<int, int>> streams;
+  for (dvbpsi_pmt_es_t* e = got.pmt->p_first_es; e; e = e->p_next)
+    streams.emplace_back(e->i_type, e->i_pid);
+  EXPECT_EQ(streams, (std::vector<std::pair<int, int>>{{0x02, 0x101}, {0x04, 0x102}}));
+  dvbpsi_pmt_delete(got.pmt);
 }
 
 TEST(Libdvbpsi, RefusesASectionWhoseCrcFails) {

@@ -14,7 +14,6 @@ namespace emulatedcard {
 namespace {
 
 constexpr const char* kFilterKey = "demux-filter";
-constexpr uint16_t kTransportStreamId = 1;
 constexpr uint16_t kNetworkId = 318;
 // A universal LNB: the emulated card's intermediate frequency back to the transponder's.
 constexpr uint32_t kLowOscillatorKHz = 9750000;
@@ -39,33 +38,83 @@ void setFilter(UMockdevIoctlClient* client, const Filter* filter) {
                          [](gpointer p) { delete static_cast<Filter*>(p); });
 }
 
-// The sections of the tuned stream on `pid`. Called with the card's mutex held.
+// The emulated satellite's network as its NIT lists it: four DVB-S transponders of its own, one
+// DVB-S2 8PSK, which the STV0299 and STV0288 cannot receive, and one on another satellite, as
+// operators' tables do. Only its own transponders carry a stream.
+struct NetworkEntry {
+  uint32_t kHz;
+  uint8_t polarization;  // 0 horizontal, 1 vertical
+  uint32_t symbolRate;
+  uint8_t fec;  // FEC_inner of the descriptor
+  bool dvbS2;
+  uint8_t modulation;  // 1 QPSK, 2 8PSK
+  int position;
+  uint16_t tsid;
+};
+constexpr NetworkEntry kNetwork[] = {
+    {10719000, 1, 27500000, 3, false, 1, kEmulatedPosition, 1},
+    {10723000, 0, 29900000, 3, false, 1, kEmulatedPosition, 2},
+    {11034000, 1, 27500000, 3, false, 1, kEmulatedPosition, 3},
+    {11054000, 0, 29900000, 5, false, 1, kEmulatedPosition, 4},
+    {11096000, 0, 29900000, 2, true, 2, kEmulatedPosition, 5},
+    {11362000, 0, 22000000, 2, false, 1, 192, 6},
+};
+constexpr uint16_t kPmtPid = 0x0100;
+// Carriers closer than this are one to the tuner.
+constexpr uint32_t kSameCarrierKHz = 2000;
+
+// The stream on the tuned carrier: an own transponder of the network, or none.
+const NetworkEntry* tunedEntry(CardState& card) {
+  const uint32_t kHz =
+      card.tuned().frequency + (card.sec().toneOn ? kHighOscillatorKHz : kLowOscillatorKHz);
+  const uint8_t polarization = card.sec().voltage == 18 ? 0 : 1;
+  for (const NetworkEntry& e : kNetwork) {
+    const uint32_t apart = e.kHz > kHz ? e.kHz - kHz : kHz - e.kHz;
+    if (e.position == kEmulatedPosition && !e.dvbS2 && apart <= kSameCarrierKHz &&
+        e.polarization == polarization)
+      return &e;
+  }
+  return nullptr;
+}
+
+// The sections of the tuned stream on `pid`: its PAT, the PMT of its one program, the NIT and
+// its SDT. Called with the card's mutex held.
 std::vector<Section> streamSections(CardState& card, uint16_t pid) {
-  const TunedParameters& tuned = card.tuned();
+  const NetworkEntry* tuned = tunedEntry(card);
+  if (!tuned)
+    return {};
+  const uint16_t program = static_cast<uint16_t>(tuned->tsid * 10 + 1);
+  if (pid == 0x0000)
+    return {buildPatSection(tuned->tsid, {{program, kPmtPid}})};
+  if (pid == kPmtPid)
+    return {buildPmtSection(program, 0x0101, {{0x02, 0x0101}, {0x04, 0x0102}})};
   if (pid == kNitPid) {
-    SatelliteDelivery d;
-    d.frequencyKHz = tuned.frequency + (card.sec().toneOn ? kHighOscillatorKHz : kLowOscillatorKHz);
-    d.frequencyKHz -= d.frequencyKHz % 10;  // the descriptor's 10 kHz
-    d.orbit = kEmulatedPosition;
-    d.east = true;
-    d.polarization = card.sec().voltage == 18 ? 0 : 1;
-    d.symbolRate = tuned.symbolRate - tuned.symbolRate % 100;
-    d.fec = 0;
     NetworkTable nit;
     nit.networkId = kNetworkId;
     nit.name = "Emulated 13.0E";
-    NetworkStream s;
-    s.transportStreamId = kTransportStreamId;
-    s.originalNetworkId = kNetworkId;
-    s.delivery = d;
-    nit.streams.push_back(s);
+    for (const NetworkEntry& e : kNetwork) {
+      SatelliteDelivery d;
+      d.frequencyKHz = e.kHz;
+      d.orbit = static_cast<uint16_t>(e.position);
+      d.east = true;
+      d.polarization = e.polarization;
+      d.symbolRate = e.symbolRate;
+      d.fec = e.fec;
+      d.dvbS2 = e.dvbS2;
+      d.modulationType = e.modulation;
+      NetworkStream s;
+      s.transportStreamId = e.tsid;
+      s.originalNetworkId = kNetworkId;
+      s.delivery = d;
+      nit.streams.push_back(s);
+    }
     return buildNitSections(nit);
   }
   if (pid == kSdtPid) {
     ServiceTable sdt;
-    sdt.transportStreamId = kTransportStreamId;
+    sdt.transportStreamId = tuned->tsid;
     sdt.originalNetworkId = kNetworkId;
-    sdt.services = {{1, 1, "Emulation", "Emulated service"}};
+    sdt.services = {{program, 1, "Emulation", "Emulated " + std::to_string(tuned->kHz / 1000)}};
     return buildSdtSections(sdt);
   }
   return {};

@@ -22,11 +22,13 @@ uint64_t bcd(uint64_t value, int digits) {
   return coded;
 }
 
-Section header(uint8_t tableId, uint16_t extension, uint8_t version) {
+Section header(uint8_t tableId, uint16_t extension, uint8_t version,
+               bool serviceInformation = true) {
   Section s;
   s.push_back(tableId);
-  // section_syntax_indicator, reserved_future_use and reserved all 1; the length comes last.
-  put16(&s, 0xF000);
+  // section_syntax_indicator and reserved 1; the bit between them is reserved_future_use (1) in
+  // the DVB tables and '0' in MPEG's PAT and PMT. The length comes last.
+  put16(&s, serviceInformation ? 0xF000 : 0xB000);
   put16(&s, extension);
   s.push_back(static_cast<uint8_t>(0xC0 | (version & 0x1F) << 1 | 1));  // current_next 1
   s.push_back(0);  // section_number and last_section_number, set once all are known
@@ -131,6 +133,28 @@ std::vector<Section> buildNitSections(const NetworkTable& nit, uint8_t tableId,
     sections.push_back(std::move(s));
   } while (stream < nit.streams.size());
   return sealed(std::move(sections));
+}
+
+Section buildPatSection(uint16_t transportStreamId, const std::vector<ProgramEntry>& programs) {
+  Section s = header(0x00, transportStreamId, 0, false);
+  for (const ProgramEntry& p : programs) {
+    put16(&s, p.number);
+    put16(&s, 0xE000 | (p.pmtPid & 0x1FFF));
+  }
+  return sealed({s})[0];
+}
+
+Section buildPmtSection(uint16_t program, uint16_t pcrPid,
+                        const std::vector<ElementaryStream>& streams) {
+  Section s = header(0x02, program, 0, false);
+  put16(&s, 0xE000 | (pcrPid & 0x1FFF));
+  put16(&s, 0xF000);  // no program descriptors
+  for (const ElementaryStream& e : streams) {
+    s.push_back(e.type);
+    put16(&s, 0xE000 | (e.pid & 0x1FFF));
+    put16(&s, 0xF000);  // no descriptors
+  }
+  return sealed({s})[0];
 }
 
 std::vector<Section> buildSdtSections(const ServiceTable& sdt, uint8_t tableId,

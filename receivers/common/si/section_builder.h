@@ -21,6 +21,20 @@ std::vector<Section> buildNitSections(const NetworkTable& nit, uint8_t tableId =
 std::vector<Section> buildSdtSections(const ServiceTable& sdt, uint8_t tableId = kSdtActual,
                                       size_t maxSectionLength = kMaxSiSectionLength);
 
+// A program association table (table 0x00 on PID 0): each program's number and its PMT's PID.
+struct ProgramEntry {
+  uint16_t number = 0;
+  uint16_t pmtPid = 0;
+};
+Section buildPatSection(uint16_t transportStreamId, const std::vector<ProgramEntry>& programs);
+// A program map table (table 0x02 on the program's PMT PID): its PCR PID and elementary streams.
+struct ElementaryStream {
+  uint8_t type = 0;  // stream_type: 0x02 MPEG-2 video, 0x04 MPEG-2 audio, ...
+  uint16_t pid = 0;
+};
+Section buildPmtSection(uint16_t program, uint16_t pcrPid,
+                        const std::vector<ElementaryStream>& streams);
+
 // The 13 bytes of a satellite_delivery_system_descriptor, tag and length included.
 std::vector<uint8_t> satelliteDeliveryDescriptor(const SatelliteDelivery& d);
 // A DVB text: the bytes as given when they are all ASCII, otherwise UTF-8 behind its table
