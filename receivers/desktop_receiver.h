@@ -166,6 +166,10 @@ class DesktopReceiver {
   // Where the dish points now, as setPointingError() takes it; NaN (the default) when not known.
   virtual double azimuthErrorDeg() const { return std::nan(""); }
   virtual double elevationErrorDeg() const { return std::nan(""); }
+  // The orbital position (tenths of a degree, east positive) of the satellite the model's dish
+  // is aimed at, which azimuthErrorDeg() and elevationErrorDeg() are measured from: with a site,
+  // where the dish points in the sky. nullopt (the default): no dish model aimed at a satellite.
+  virtual std::optional<int> aimedOrbitalPosition() const { return std::nullopt; }
   // Whether there is a model behind the receiver that the script commands "dish", "reg",
   // "unreg", "frontend" and "fault" set: setPointingError() and the calls below. Default false:
   // every one of them refuses with false.

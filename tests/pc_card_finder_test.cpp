@@ -60,19 +60,33 @@ TEST(DemodulatorProbe, AsksRegisterZeroAt0x68AndNamesTheChip) {
       {"nothing at 0x68", -1, false, DemodChip::none},
       {"the address refused", 0xA1, true, DemodChip::none},
   };
-  for (const ProbeCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    FakeCardIo card;
-    card.i2cAnswers["/dev/i2c-3"] = c.answer;
-    card.i2cForceRefused = c.forceRefused;
-    EXPECT_EQ(probeDemodulator(card, "/dev/i2c-3"), c.expected);
-    ASSERT_FALSE(card.requests.empty());
-    EXPECT_EQ(card.requests[0], "I2C_SLAVE_FORCE 0x68");
-    if (!c.forceRefused && c.answer >= 0) {
-      EXPECT_EQ(card.requests,
-                (std::vector<std::string>{"I2C_SLAVE_FORCE 0x68", "write 00", "read"}));
+  for (bool combined : {true, false}) {
+    for (const ProbeCase& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (combined ? ", combined" : ", split"));
+      FakeCardIo card;
+      card.i2cAnswers["/dev/i2c-3"] = c.answer;
+      card.i2cForceRefused = c.forceRefused;
+      card.i2cCombined = combined;
+      bool saidCombined = !combined;
+      const DemodChip expected = combined && c.forceRefused && c.answer >= 0
+                                     ? DemodChip::STV0299B  // nothing to select
+                                     : c.expected;
+      EXPECT_EQ(probeDemodulator(card, "/dev/i2c-3", &saidCombined), expected);
+      EXPECT_EQ(saidCombined, combined);
+      // The register number and the read in one transfer where the bus can; else the address
+      // selected, then a write and a read.
+      if (combined) {
+        EXPECT_EQ(card.requests,
+                  (std::vector<std::string>{"I2C_FUNCS", "I2C_RDWR 0x68: write 00, read 1"}));
+      } else if (!c.forceRefused && c.answer >= 0) {
+        EXPECT_EQ(card.requests, (std::vector<std::string>{"I2C_FUNCS", "I2C_SLAVE_FORCE 0x68",
+                                                           "write 00", "read"}));
+      } else {
+        ASSERT_GE(card.requests.size(), 2u);
+        EXPECT_EQ(card.requests[1], "I2C_SLAVE_FORCE 0x68");
+      }
+      EXPECT_EQ(card.openNow(), 0) << "the bus is closed again";
     }
-    EXPECT_EQ(card.openNow(), 0) << "the bus is closed again";
   }
   FakeCardIo card;
   EXPECT_EQ(probeDemodulator(card, "/dev/i2c-5"), DemodChip::none) << "a bus that does not open";
@@ -92,8 +106,7 @@ TEST(FrontendFacts, ASatelliteCardWhoseChipAnswersReadsRegisters) {
                     "pci"};
   const int fd = card.open(card.frontendPath.c_str(), O_RDONLY);
   FrontendFacts facts;
-  int error = 0;
-  ASSERT_TRUE(learnFrontend(card, sys.root, node, fd, &facts, &error));
+  ASSERT_EQ(learnFrontend(card, sys.root, node, fd, &facts), 0);
   EXPECT_EQ(facts.name, "ST STV0299 DVB-S");
   EXPECT_EQ(facts.abilities.type, 0);
   EXPECT_EQ(facts.abilities.systems, (std::vector<uint32_t>{SYS_DVBS}));
@@ -104,6 +117,14 @@ TEST(FrontendFacts, ASatelliteCardWhoseChipAnswersReadsRegisters) {
   EXPECT_EQ(card.opensOf("/dev/i2c-5"), 0);
   EXPECT_EQ(adapterLine(facts),
             "0/0 | ST STV0299 DVB-S | DVBS | pci | i2c-4: STV0299 | direct registers");
+  // A bus that runs only single transfers is said so: its reads are split, and the driver's
+  // own transfers may come between.
+  card.i2cCombined = false;
+  ASSERT_EQ(learnFrontend(card, sys.root, node, fd, &facts), 0);
+  EXPECT_FALSE(facts.combinedTransfers);
+  EXPECT_EQ(adapterLine(facts),
+            "0/0 | ST STV0299 DVB-S | DVBS | pci | i2c-4: STV0299 (no combined transfers: split "
+            "reads) | direct registers");
   card.close(fd);
   EXPECT_EQ(card.openNow(), 0);
 }
@@ -172,8 +193,7 @@ TEST(FrontendFacts, WithoutAnAnsweringChipTheStatisticsDecideThePath) {
     FrontendNode node{0, 0, card.frontendPath, "/sys/devices/usb1/1-2/dvb/dvb0.frontend0", "usb"};
     const CardFd fd(card, card.open(card.frontendPath.c_str(), O_RDONLY));
     FrontendFacts facts;
-    int error = 0;
-    ASSERT_TRUE(learnFrontend(card, sys.root, node, fd.get(), &facts, &error));
+    ASSERT_EQ(learnFrontend(card, sys.root, node, fd.get(), &facts), 0);
     EXPECT_EQ(facts.path, c.expected);
     EXPECT_EQ(facts.abilities.chip, DemodChip::none);
     EXPECT_EQ(adapterLine(facts), c.line);
@@ -188,8 +208,7 @@ TEST(FrontendFacts, AnOldDriverWithoutDeliverySystemsGetsTheOneOfItsType) {
   const CardFd fd(card, card.open(card.frontendPath.c_str(), O_RDONLY));
   std::string name;
   FrontendAbilities abilities;
-  int error = 0;
-  ASSERT_TRUE(readFrontendInfo(card, fd.get(), &name, &abilities, &error));
+  ASSERT_EQ(readFrontendInfo(card, fd.get(), &name, &abilities), 0);
   EXPECT_EQ(abilities.systems, (std::vector<uint32_t>{SYS_DVBT}));
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "sat/demod/register_map.h"
 #include "sat/measurement.h"
 #include "statistics_registers.h"
 #include "terr/terr_measurement.h"
@@ -25,18 +26,45 @@ const SatelliteChip& emulatedChip() {
   return satelliteChip(0);  // the STV0299B, whose map the emulation uses
 }
 
-TEST(PcDevicesArithmetic, TheEmulatedMapIsTheOneTheFinderReadsForTheStv0299b) {
-  const SatelliteChip& chip = emulatedChip();
-  EXPECT_STREQ(chip.name, "STV0299B");
-  EXPECT_EQ(chip.statusRegister, EmulatedChip::kStatus);
-  EXPECT_EQ(chip.agc1Register, EmulatedChip::kAgc1);
-  EXPECT_EQ(chip.symbolRateRegister, EmulatedChip::kSymbolRate);
-  EXPECT_EQ(chip.offsetRegister, EmulatedChip::kOffset);
-  EXPECT_EQ(chip.agc2Register, EmulatedChip::kAgc2);
-  EXPECT_EQ(chip.errorRegister, EmulatedChip::kErrors);
-  EXPECT_EQ(chip.noiseRegister, EmulatedChip::kNoise);
-  EXPECT_EQ(chip.symbolRateDivisor, EmulatedChip::kSymbolRateDivisor);
-  EXPECT_EQ(chip.offsetClockKHz, EmulatedChip::kOffsetClockKHz);
+// The receivers' one register map (demod_registers.h) must be the module's, chip by chip:
+// the emulated chip, the real chips' seam and the emulated cards all read it.
+TEST(PcDevicesArithmetic, TheRegisterMapIsTheOneTheFinderReads) {
+  struct Case {
+    int demodType;
+    DemodChip chip;
+    const char* name;
+  };
+  for (const Case& c :
+       {Case{0, DemodChip::STV0299B, "STV0299B"}, Case{1, DemodChip::STV0288, "STV0288"}}) {
+    SCOPED_TRACE(c.name);
+    const SatelliteChip& finder = satelliteChip(c.demodType);
+    const demodregisters::ChipRegisters& map = demodregisters::registersOf(c.chip);
+    EXPECT_STREQ(finder.name, c.name);
+    EXPECT_EQ(finder.statusRegister, map.status);
+    EXPECT_EQ(finder.agc1Register, map.agc1);
+    EXPECT_EQ(finder.symbolRateRegister, map.symbolRate);
+    EXPECT_EQ(finder.offsetRegister, map.offset);
+    EXPECT_EQ(finder.agc2Register, map.agc2);
+    EXPECT_EQ(finder.errorRegister, map.errors);
+    EXPECT_EQ(finder.noiseRegister, map.noise);
+    EXPECT_EQ(finder.symbolRateDivisor, map.symbolRateDivisor);
+    EXPECT_EQ(finder.offsetClockKHz, map.offsetClockKHz);
+    // The full scale and the step of the noise value, as the finder shows a reading.
+    for (int noise : {0, 1, 4032, 11294, 65535}) {
+      SCOPED_TRACE(noise);
+      EXPECT_DOUBLE_EQ(snrDb(noise), demodregisters::snrDbOfNoise(noise));
+    }
+  }
+  EXPECT_EQ(&kEmulatedMap, &demodregisters::registersOf(kEmulatedChip));
+  EXPECT_EQ(kSatDemodAddress, static_cast<unsigned long>(demodregisters::kAddress));
+  EXPECT_EQ(kSecondDeviceAddress, static_cast<unsigned long>(demodregisters::kSecondDeviceAddress));
+  EXPECT_EQ(kStv0299bId, demodregisters::kStv0299bId);
+  EXPECT_EQ(kTerrestrialDemodId, demodregisters::kTerrestrialId);
+  for (const RegisterUse& use : kRegisterMap) {
+    if (use.chip == Chip::terrestrial && use.reg != 0x00) {
+      EXPECT_EQ(use.reg, demodregisters::kTerrestrialQualityRegister);
+    }
+  }
 }
 
 TEST(PcDevicesArithmetic, CnrInDbComesBackThroughTheFindersFormulaWithinOneRegisterStep) {
@@ -77,18 +105,18 @@ TEST(PcDevicesArithmetic, FiguresToDb) {
     std::optional<double> db;
   };
   const Case cases[] = {
-      {{Scale::decibel, 12345}, kSatelliteFullScaleDb, 12.345},
-      {{Scale::decibel, -2500}, kSatelliteFullScaleDb, -2.5},
+      {{Scale::decibel, 12345}, demodregisters::kFullScaleSnrDb, 12.345},
+      {{Scale::decibel, -2500}, demodregisters::kFullScaleSnrDb, -2.5},
       // dB is passed on as it is; the register saturates, not the figure.
-      {{Scale::decibel, 25000}, kSatelliteFullScaleDb, 25.0},
-      {{Scale::relative, 0}, kSatelliteFullScaleDb, 0.0},
-      {{Scale::relative, 65535}, kSatelliteFullScaleDb, 19.2},
-      {{Scale::relative, 32768}, kSatelliteFullScaleDb, 32768 * 19.2 / 65535},
-      {{Scale::relative, 70000}, kSatelliteFullScaleDb, 19.2},
-      {{Scale::relative, -3}, kSatelliteFullScaleDb, 0.0},
-      {{Scale::relative, 65535}, kTerrestrialFullScaleDb, 30.0},
-      {{Scale::relative, 13107}, kTerrestrialFullScaleDb, 6.0},
-      {{Scale::none, 12345}, kSatelliteFullScaleDb, std::nullopt},
+      {{Scale::decibel, 25000}, demodregisters::kFullScaleSnrDb, 25.0},
+      {{Scale::relative, 0}, demodregisters::kFullScaleSnrDb, 0.0},
+      {{Scale::relative, 65535}, demodregisters::kFullScaleSnrDb, 19.2},
+      {{Scale::relative, 32768}, demodregisters::kFullScaleSnrDb, 32768 * 19.2 / 65535},
+      {{Scale::relative, 70000}, demodregisters::kFullScaleSnrDb, 19.2},
+      {{Scale::relative, -3}, demodregisters::kFullScaleSnrDb, 0.0},
+      {{Scale::relative, 65535}, demodregisters::kTerrestrialFullScaleDb, 30.0},
+      {{Scale::relative, 13107}, demodregisters::kTerrestrialFullScaleDb, 6.0},
+      {{Scale::none, 12345}, demodregisters::kFullScaleSnrDb, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(c.figure.scale) << " " << c.figure.value
@@ -275,7 +303,7 @@ TEST(PcDevicesArithmetic, SymbolRateAsTheFinderShowsIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.symbolsPerSecond);
     EXPECT_EQ(symbolRate(static_cast<int>(symbolRateRegister(c.symbolsPerSecond)),
-                         EmulatedChip::kSymbolRateDivisor),
+                         kEmulatedMap.symbolRateDivisor),
               c.kSym);
   }
 }

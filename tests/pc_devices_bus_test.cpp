@@ -1,6 +1,7 @@
 // The satellite finder on a card whose demodulator answers on an I2C bus: the window's own
-// readers reach the (fake) chip's registers through PcDevices, the polarisation byte at 0x08 is
-// the seam's, and an unplugged card fails the module's transfers as they would fail.
+// readers reach the (fake) chip's registers through PcDevices, each register in one combined
+// transfer on a bus kept open, the polarisation byte at 0x08 is the seam's, and an unplugged
+// card reads as no signal, its bus tried once.
 
 #include <fcntl.h>
 
@@ -61,9 +62,11 @@ TEST_F(PcBusTest, TheChipIsIdentifiedByTheProbeEvenWhileItStillSleeps) {
     identifySatelliteDemodulator(*w);
     EXPECT_EQ(w->demodType, c.demodType);
     EXPECT_EQ(pc->openDescriptors(), 0);
-    EXPECT_EQ(card.openBusDescriptors(), 0);
+    // The card's bus stays open for the life of the seam.
+    EXPECT_EQ(card.openBusDescriptors(), 1);
   }
-  // A failed transfer is not answered from the probe.
+  // A failed transfer is not answered from the probe. The register number goes to the chip
+  // with the read, as one transfer, so it is the read that fails.
   card.chipError = ENXIO;
   DeviceSeam& pcSeam = *pc;
   const int fd = pcSeam.open(devpath::kI2cBus, O_RDWR | O_NONBLOCK);
@@ -71,7 +74,7 @@ TEST_F(PcBusTest, TheChipIsIdentifiedByTheProbeEvenWhileItStillSleeps) {
   ASSERT_EQ(pcSeam.ioctl(fd, kI2cSlaveForce, reinterpret_cast<void*>(uintptr_t{0x68})), 0);
   const unsigned char reg = 0;
   unsigned char id = 0x55;
-  EXPECT_EQ(pcSeam.write(fd, &reg, 1), -1);
+  EXPECT_EQ(pcSeam.write(fd, &reg, 1), 1);
   EXPECT_EQ(pcSeam.read(fd, &id, 1), -1);
   EXPECT_EQ(id, 0x55);
   EXPECT_EQ(pcSeam.close(fd), 0);
@@ -81,9 +84,10 @@ TEST_F(PcBusTest, TheFindersTransfersReachTheChipAndThePolarisationIsTheSeams) {
   use(busConfig(DemodChip::STV0299B));
   identifySatelliteDemodulator(*w);
   ASSERT_EQ(w->demodType, 0);
+  ASSERT_EQ(card.busOpens, 1);
   card.busOpens = 0;
-  card.selectedAddresses.clear();
-  card.busOpenFlags.clear();
+  card.busCalls = 0;
+  card.combinedReads = 0;
   refresh();
   EXPECT_EQ(text(w->snrNum), "12.3dB");
   EXPECT_TRUE(w->lockBox->isChecked());
@@ -97,13 +101,15 @@ TEST_F(PcBusTest, TheFindersTransfersReachTheChipAndThePolarisationIsTheSeams) {
   refresh();
   EXPECT_EQ(text(w->freqNum), " 11746.000 MHz/V");
 
-  // Eight readings, each on a bus opened for it; the polarisation byte never reaches the
-  // card's bus, whose other devices the module cannot select.
-  EXPECT_EQ(card.busOpens, 16);
-  EXPECT_EQ(card.selectedAddresses, std::vector<int>(14, 0x68));
-  for (int flags : card.busOpenFlags)
-    EXPECT_EQ(flags, O_RDWR | O_NONBLOCK | O_CLOEXEC);
-  EXPECT_EQ(card.openBusDescriptors(), 0);
+  // Seven registers per refresh, each one combined transfer on the bus opened once; the
+  // polarisation byte never reaches the card's bus, whose other devices the module cannot
+  // select, and nothing else does.
+  EXPECT_EQ(card.busOpens, 0);
+  EXPECT_EQ(card.combinedReads, 14);
+  EXPECT_EQ(card.busCalls, 14);
+  EXPECT_TRUE(card.selectedAddresses.empty());
+  EXPECT_EQ(card.busOpenFlags, std::vector<int>{O_RDWR | O_NONBLOCK | O_CLOEXEC});
+  EXPECT_EQ(card.openBusDescriptors(), 1);
   EXPECT_EQ(pc->openDescriptors(), 0);
   // The chip's registers come from the chip, not from the statistics.
   EXPECT_EQ(card.statusReads, 0);
@@ -123,9 +129,29 @@ TEST_F(PcBusTest, OtherAddressesStayOffTheCardsBus) {
     EXPECT_EQ(pcSeam.read(fd, &byte, 1), -1);
   }
   EXPECT_TRUE(card.selectedAddresses.empty());
+  EXPECT_EQ(card.combinedReads, 0);
   EXPECT_EQ(pcSeam.ioctl(fd, kI2cSlaveForce + 1, nullptr), -1);
   EXPECT_EQ(pcSeam.close(fd), 0);
-  EXPECT_EQ(card.openBusDescriptors(), 0);
+  EXPECT_EQ(card.openBusDescriptors(), 1);
+}
+
+TEST_F(PcBusTest, ABusWithoutCombinedTransfersSelectsOnceAndReadsInTwoSteps) {
+  card.combinedTransfers = false;
+  use(busConfig(DemodChip::STV0299B));
+  identifySatelliteDemodulator(*w);
+  refresh();
+  card.busCalls = 0;
+  card.selectedAddresses.clear();
+  refresh();
+  EXPECT_EQ(text(w->snrNum), "12.3dB");
+  EXPECT_EQ(text(w->symNum), " 27.500 kSym");
+  EXPECT_TRUE(w->lockBox->isChecked());
+  // A write and a read per register, on the address selected once when the bus was opened.
+  EXPECT_EQ(card.busCalls, 14);
+  EXPECT_TRUE(card.selectedAddresses.empty());
+  EXPECT_EQ(card.busOpens, 1);
+  EXPECT_EQ(pc->trouble().rfind("the card's bus takes no combined transfers", 0), 0u)
+      << pc->trouble();
 }
 
 TEST_F(PcBusTest, UnpluggedTheFindersReadsFailAsTheyWouldAndNothingLeaks) {
@@ -135,19 +161,35 @@ TEST_F(PcBusTest, UnpluggedTheFindersReadsFailAsTheyWouldAndNothingLeaks) {
   ASSERT_TRUE(w->lockBox->isChecked());
 
   card.unplug();
-  refresh();
-  EXPECT_FALSE(w->lockBox->isChecked());
-  EXPECT_EQ(text(w->snrNum), "-92.2dB");
-  EXPECT_EQ(text(w->berNum), "-1");
-  EXPECT_EQ(text(w->freqNum).rfind(" ----- MHz/", 0), 0u) << text(w->freqNum);
-  EXPECT_EQ(pc->trouble(), "the card is gone: no signal");
+  card.busCalls = 0;
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    refresh();
+    // No signal, as a card with none reads: no figure a failed read would make.
+    EXPECT_FALSE(w->lockBox->isChecked());
+    EXPECT_FALSE(w->fecBox->isChecked());
+    EXPECT_EQ(text(w->snrNum), "0.0dB");
+    EXPECT_EQ(text(w->berNum), "65535");
+    EXPECT_EQ(text(w->symNum), " 0.000 kSym");
+    EXPECT_EQ(text(w->agcNum), "0%");
+    EXPECT_EQ(text(w->freqNum).rfind(" ----- MHz/", 0), 0u) << text(w->freqNum);
+    EXPECT_EQ(pc->trouble(), "the card is gone: no signal");
+  }
+  // The bus was tried once, which told the card is gone, and its descriptor closed; not again
+  // while the frontend says the card is still away (its number may go to another adapter).
+  EXPECT_EQ(card.busCalls, 2);
+  EXPECT_EQ(card.busOpens, 1);
   EXPECT_EQ(pc->openDescriptors(), 0);
   EXPECT_EQ(card.openBusDescriptors(), 0);
   EXPECT_FALSE(card.frontendClosed);
 
+  // Back on the same nodes: the frontend answers at the next refresh, and the bus reads at the
+  // one after.
   card.plugIn();
   refresh();
+  refresh();
   EXPECT_TRUE(w->lockBox->isChecked());
+  EXPECT_EQ(card.busOpens, 2);
   EXPECT_EQ(text(w->snrNum), "12.3dB");
   EXPECT_EQ(pc->trouble(), "");
 }
@@ -159,7 +201,7 @@ TEST_F(PcBusTest, AChipThatDoesNotAcknowledgeIsNoUnpluggedCard) {
   EXPECT_FALSE(w->lockBox->isChecked());
   EXPECT_EQ(pc->trouble().rfind("the demodulator does not answer on /dev/i2c-3: ", 0), 0u)
       << pc->trouble();
-  EXPECT_EQ(card.openBusDescriptors(), 0);
+  EXPECT_EQ(card.openBusDescriptors(), 1);
   card.chipError = 0;
   refresh();
   EXPECT_TRUE(w->lockBox->isChecked());
@@ -170,7 +212,8 @@ TEST_F(PcBusTest, DescriptorsLeftOpenWhenTheSeamGoesAreClosedOnTheCard) {
   use(busConfig(DemodChip::STV0299B));
   ASSERT_GE(pc->open(devpath::kI2cBus, O_RDWR), 0);
   ASSERT_GE(pc->open(devpath::kI2cBus, O_RDWR), 0);
-  EXPECT_EQ(card.openBusDescriptors(), 2);
+  // One descriptor of the card's bus serves every one of the module's.
+  EXPECT_EQ(card.openBusDescriptors(), 1);
   EXPECT_EQ(pc->openDescriptors(), 2);
   installed.reset();
   pc.reset();

@@ -219,6 +219,36 @@ TEST_F(PcStatisticsTest, ErrorCounts) {
   }
 }
 
+// A card that keeps both bit-error counters: the count shown is the pre-FEC one, whichever
+// way the two move, and the host's BER() with it.
+TEST_F(PcStatisticsTest, WithBothCountersThePreFecCountIsShown) {
+  struct Step {
+    const char* what;
+    int64_t pre, post;
+    const char* errors;  // counted since the refresh before, pre-FEC
+  };
+  const Step steps[] = {
+      {"first: since the driver reset them", 5000, 30, "5000"},
+      {"the pre-FEC count moves, the post-FEC one does not", 5600, 30, "600"},
+      {"the post-FEC count moves more", 5610, 9000, "10"},
+      {"both reset at a tune", 70, 2, "70"},
+  };
+  card.status = FE_HAS_LOCK | FE_HAS_VITERBI | FE_HAS_SYNC;
+  card.v3Ber = std::nullopt;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    card.preErrors = FakeCard::counter(s.pre);
+    card.postErrors = FakeCard::counter(s.post);
+    refresh();
+    EXPECT_EQ(text(w->berNum), s.errors);
+  }
+  // BER() serves the last refresh's count once, then refreshes.
+  card.preErrors = FakeCard::counter(170);
+  card.postErrors = FakeCard::counter(1002);
+  EXPECT_EQ(pc->ber(), 70);
+  EXPECT_EQ(pc->ber(), 100);
+}
+
 TEST_F(PcStatisticsTest, EachRefreshReadsTheFrontendOnce) {
   for (int tick = 1; tick <= 3; ++tick) {
     refresh();
@@ -274,7 +304,8 @@ TEST_F(PcStatisticsTest, UnpluggedMidRunTheFinderShowsNoSignalAndNothingLeaks) {
   EXPECT_FALSE(w->lockBox->isChecked());
   EXPECT_FALSE(w->fecBox->isChecked());
   EXPECT_FALSE(w->syncBox->isChecked());
-  EXPECT_EQ(text(w->snrNum), "-92.2dB");
+  // No signal, as a card with none reads: 0 dB, not the worst figure of a failed read.
+  EXPECT_EQ(text(w->snrNum), "0.0dB");
   EXPECT_EQ(snr_sound.load(), 0);
   EXPECT_EQ(text(w->agcNum), "0%");
   EXPECT_EQ(text(w->berNum), "65535");

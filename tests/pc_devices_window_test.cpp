@@ -86,7 +86,7 @@ TEST_F(PcWindowTest, TheFinderRunsOnTheCardThroughAnUnplugAndClosesClean) {
   EXPECT_TRUE(toneWritten);
   EXPECT_EQ(sounding.tone, 123);
 
-  EXPECT_EQ(unplugged.snr, "-92.2dB");
+  EXPECT_EQ(unplugged.snr, "0.0dB");
   EXPECT_EQ(unplugged.frequency, " ----- MHz/H");
   EXPECT_FALSE(unplugged.lock);
   EXPECT_EQ(unplugged.tone, 0);

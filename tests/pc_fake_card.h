@@ -10,6 +10,7 @@
 
 #include <linux/dvb/frontend.h>
 #include <linux/i2c-dev.h>
+#include <linux/i2c.h>
 
 #include <array>
 #include <cerrno>
@@ -60,6 +61,9 @@ class FakeCard : public CardCalls {
     chip[static_cast<size_t>(reg + 1)] = static_cast<uint8_t>(value);
   }
 
+  // A bus that runs combined transfers (I2C_FUNC_I2C, I2C_RDWR); false: only single ones.
+  bool combinedTransfers = true;
+
   void unplug() { unplugged = true; }
   void plugIn() { unplugged = false; }
 
@@ -72,12 +76,15 @@ class FakeCard : public CardCalls {
   int busOpens = 0;
   std::vector<int> busOpenFlags;
   std::vector<int> selectedAddresses;
+  int combinedReads = 0;  // I2C_RDWR transfers that read
+  int busCalls = 0;       // every call on the bus: open, ioctl, read, write, close
   int openBusDescriptors() const { return static_cast<int>(bus.size()); }
 
   int open(const char* path, int flags) override {
     if (unplugged || std::string(path) != kBusPath)
       return fail(ENOENT);
     ++busOpens;
+    ++busCalls;
     busOpenFlags.push_back(flags);
     const int fd = nextFd++;
     bus[fd] = Selection{};
@@ -89,10 +96,12 @@ class FakeCard : public CardCalls {
       frontendClosed = true;
       return 0;
     }
+    ++busCalls;
     return bus.erase(fd) == 1 ? 0 : fail(EBADF);
   }
 
   ssize_t read(int fd, void* buf, size_t count) override {
+    ++busCalls;
     auto it = bus.find(fd);
     if (it == bus.end())
       return fail(EBADF);
@@ -109,6 +118,7 @@ class FakeCard : public CardCalls {
   }
 
   ssize_t write(int fd, const void* buf, size_t count) override {
+    ++busCalls;
     auto it = bus.find(fd);
     if (it == bus.end())
       return fail(EBADF);
@@ -127,11 +137,19 @@ class FakeCard : public CardCalls {
   int ioctl(int fd, unsigned long request, void* arg) override {
     if (fd == kFrontendFd)
       return frontendIoctl(request, arg);
+    ++busCalls;
     auto it = bus.find(fd);
     if (it == bus.end())
       return fail(EBADF);
     if (unplugged)
       return fail(ENODEV);
+    if (request == I2C_FUNCS) {
+      *static_cast<unsigned long*>(arg) =
+          (combinedTransfers ? I2C_FUNC_I2C : 0) | I2C_FUNC_SMBUS_EMUL;
+      return 0;
+    }
+    if (request == I2C_RDWR)
+      return combinedTransfer(it->second, *static_cast<i2c_rdwr_ioctl_data*>(arg));
     if (request != I2C_SLAVE_FORCE)
       return fail(ENOTTY);
     it->second.address = static_cast<int>(reinterpret_cast<uintptr_t>(arg));
@@ -144,6 +162,30 @@ class FakeCard : public CardCalls {
     int address = -1;
     int pointer = 0;
   };
+
+  // The messages in order, each to 0x68 or the whole transfer fails (no acknowledge).
+  int combinedTransfer(Selection& selection, const i2c_rdwr_ioctl_data& data) {
+    if (!combinedTransfers)
+      return fail(EOPNOTSUPP);
+    bool reads = false;
+    for (uint32_t i = 0; i < data.nmsgs; ++i) {
+      const i2c_msg& m = data.msgs[i];
+      if (m.addr != kDemodAddress)
+        return fail(ENXIO);
+      if (chipError != 0)
+        return fail(chipError);
+      if (m.flags & I2C_M_RD) {
+        reads = true;
+        for (uint16_t b = 0; b < m.len; ++b)
+          m.buf[b] = chip[static_cast<size_t>(selection.pointer++ & 0xFF)];
+      } else if (m.len > 0) {
+        selection.pointer = m.buf[0];
+      }
+    }
+    if (reads)
+      ++combinedReads;
+    return static_cast<int>(data.nmsgs);
+  }
 
   static int fail(int error) {
     errno = error;

@@ -17,6 +17,8 @@
 #include "card_calls.h"
 #include "dvb_api.h"
 
+#include <linux/i2c.h>
+
 class FakeCardIo : public CardCalls {
  public:
   // --- The frontend ---
@@ -37,6 +39,8 @@ class FakeCardIo : public CardCalls {
   // device there. A bus not listed does not exist.
   std::map<std::string, int> i2cAnswers;
   bool i2cForceRefused = false;
+  // Whether the buses run combined transfers (I2C_FUNCS has I2C_FUNC_I2C, I2C_RDWR works).
+  bool i2cCombined = true;
 
   // --- Records ---
   std::vector<std::string> requests;  // "FE_GET_INFO", "I2C_SLAVE_FORCE 0x68", "write 00", ...
@@ -100,7 +104,7 @@ class FakeCardIo : public CardCalls {
       return -1;
     }
     if (isI2c(p))
-      return i2cIoctl(request, arg);
+      return i2cIoctl(p, request, arg);
     return frontendIoctl(request, arg);
   }
 
@@ -111,7 +115,14 @@ class FakeCardIo : public CardCalls {
   }
   bool isI2c(const std::string& p) const { return p.rfind("/dev/i2c-", 0) == 0; }
 
-  int i2cIoctl(unsigned long request, void* arg) {
+  int i2cIoctl(const std::string& p, unsigned long request, void* arg) {
+    if (request == I2C_FUNCS) {
+      requests.push_back("I2C_FUNCS");
+      *static_cast<unsigned long*>(arg) = (i2cCombined ? I2C_FUNC_I2C : 0) | I2C_FUNC_SMBUS_EMUL;
+      return 0;
+    }
+    if (request == I2C_RDWR)
+      return combined(p, *static_cast<i2c_rdwr_ioctl_data*>(arg));
     if (request != I2C_SLAVE_FORCE) {
       errno = ENOTTY;
       return -1;
@@ -125,6 +136,35 @@ class FakeCardIo : public CardCalls {
       return -1;
     }
     return 0;
+  }
+
+  // Records "I2C_RDWR 0x68: write 00, read 1"; the device at 0x68 answers register 0x00.
+  int combined(const std::string& p, const i2c_rdwr_ioctl_data& data) {
+    std::string text = "I2C_RDWR";
+    for (uint32_t i = 0; i < data.nmsgs; ++i) {
+      const i2c_msg& m = data.msgs[i];
+      char part[48];
+      if (m.flags & I2C_M_RD) {
+        std::snprintf(part, sizeof part, "%s read %u", i ? "," : " 0x68:", m.len);
+      } else {
+        std::snprintf(part, sizeof part, "%s write %02X", i ? "," : " 0x68:", m.len ? m.buf[0] : 0);
+      }
+      text += part;
+    }
+    requests.push_back(text);
+    if (!i2cCombined) {
+      errno = EOPNOTSUPP;
+      return -1;
+    }
+    for (uint32_t i = 0; i < data.nmsgs; ++i) {
+      if (data.msgs[i].addr != 0x68 || i2cAnswers[p] < 0) {
+        errno = ENXIO;
+        return -1;
+      }
+      if ((data.msgs[i].flags & I2C_M_RD) && data.msgs[i].len > 0)
+        data.msgs[i].buf[0] = static_cast<uint8_t>(i2cAnswers[p]);
+    }
+    return static_cast<int>(data.nmsgs);
   }
 
   int frontendIoctl(unsigned long request, void* arg) {

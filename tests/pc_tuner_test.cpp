@@ -21,7 +21,7 @@ class FakeFrontend : public FrontendControl {
  public:
   int setVoltage(int volts) override {
     calls.push_back(volts ? std::to_string(volts) + " V" : std::string("LNB off"));
-    return voltageError;
+    return result(voltageError);
   }
   int setTone(bool on) override {
     calls.push_back(on ? "tone on" : "tone off");
@@ -40,12 +40,12 @@ class FakeFrontend : public FrontendControl {
   int setProperties(const std::vector<FrontendProperty>& list) override {
     calls.push_back("tune");
     properties = list;
-    return propertyError;
+    return result(propertyError);
   }
   int readStatus(uint32_t* out) override {
     ++statusReads;
     *out = status;
-    return statusError;
+    return result(statusError);
   }
   void takeEvents() override {}
   int eventDescriptor() const override { return -1; }
@@ -69,9 +69,20 @@ class FakeFrontend : public FrontendControl {
   std::vector<FrontendProperty> properties;
   uint32_t status = 0;
   int statusReads = 0;
+  // The errno each call fails with, 0 for success (as the system calls: -1 and errno).
   int voltageError = 0;
   int propertyError = 0;
   int statusError = 0;
+
+ private:
+  static int result(int error) {
+    if (error == 0)
+      return 0;
+    errno = error;
+    return -1;
+  }
+
+ public:
 };
 
 LnbType lnbNamed(const char* name) {
@@ -352,8 +363,8 @@ TEST_F(TunerTest, SavePowerSwitchesTheLnbOffAndDropsAPendingReport) {
 }
 
 TEST_F(TunerTest, ACardFaultIsReportedAndNamed) {
-  frontend.propertyError = -ENODEV;
-  frontend.voltageError = -EIO;
+  frontend.propertyError = ENODEV;
+  frontend.voltageError = EIO;
   PcTuner tuner(frontend, satellitePlan("UNIVERSAL", kNoDiseqc));
   tuner.tune(satellite(11836000, 0), recorder());
   EXPECT_EQ(tuner.requestedFrequency(), 0u) << "not tuned";
@@ -366,7 +377,7 @@ TEST_F(TunerTest, ACardFaultIsReportedAndNamed) {
 
   PcTuner lost(frontend, satellitePlan("UNIVERSAL", kNoDiseqc));
   frontend.propertyError = 0;
-  frontend.statusError = -ENODEV;
+  frontend.statusError = ENODEV;
   reports.clear();
   lost.tune(satellite(11836000, 0), recorder());
   loop.advance(15 + 100);
@@ -381,7 +392,7 @@ TEST_F(TunerTest, AFaultInsideTuneIsReportedLaterFromTheMainLoop) {
   eTransponder tp;
   tp.terrestrial.valid = 1;
   tp.terrestrial.centre_frequency = 474000000;
-  frontend.propertyError = -EINVAL;
+  frontend.propertyError = EINVAL;
   PcTuner tuner(frontend, plan);
   tuner.tune(tp, recorder());
   EXPECT_EQ(frontend.calls, (std::vector<std::string>{"tune"}));

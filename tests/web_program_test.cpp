@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "desktop_support/run_simulator.h"
+#include "look_angles.h"
 
 extern char** environ;
 
@@ -41,6 +42,11 @@ TEST(WebProgram, RefusesABadServeAddressWithOneLine) {
     EXPECT_EQ(lineCount(run.err), 1u) << run.err;
     EXPECT_EQ(run.err.rfind("vevovuvado-desktop: --serve \"", 0), 0u) << run.err;
   }
+  // The value is quoted as every option's is: escaped, so the line stays printable.
+  const SimRun run = runSimulator(dir, {"--headless", "--serve", "\xff:80"});
+  EXPECT_EQ(run.err,
+            "vevovuvado-desktop: --serve \"\\xff:80\": the address must be a numeric IPv4 one "
+            "(0.0.0.0 for every network) or an IPv6 one in brackets\n");
 }
 
 TEST(WebProgram, RefusesAPortAlreadyTakenWithOneLine) {
@@ -241,5 +247,39 @@ TEST(WebProgram, ServesTheRunsReadingsInRealTime) {
     EXPECT_EQ(reading["time"].get<std::string>().size(), 24u) << reading["time"];
   }
   EXPECT_TRUE(found) << latest;
+}
+}  // namespace
+
+namespace {
+// With a site, the page's reading says where to point at the satellite tuned and where the
+// simulated dish points, as the pointing library computes them.
+TEST(WebProgram, TheReadingSaysWhereToPointWithASite) {
+  const std::string dir = freshFolder();
+  writeFile(dir + "/script.txt", "dish 1 -0.5\nwait 1500\n");
+  Background program(dir, {"--script", "script.txt", "--real-time", "--serve", "127.0.0.1:0",
+                           "--site", "52.52,13.405,34", "--declination", "4.4"});
+  const int port = program.port();
+  ASSERT_GT(port, 0) << readFile(dir + "/stderr.txt");
+  httplib::Client client("127.0.0.1", port);
+  client.set_read_timeout(5, 0);
+  nlohmann::json reading;
+  for (int tries = 0; tries < 100 && !reading.contains("pointing"); ++tries) {
+    if (const auto answer = client.Get("/readings"); answer && answer->status == 200)
+      reading = nlohmann::json::parse(answer->body);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(reading.contains("pointing")) << reading.dump();
+  const nlohmann::json& p = reading["pointing"];
+  const LookAngles look = lookAngles({52.52, 13.405, 34}, 19.2);
+  EXPECT_EQ(p["satellite"], "19.2E");
+  EXPECT_NEAR(p["azimuthTrue"].get<double>(), look.azimuth, 1e-9);
+  EXPECT_NEAR(p["azimuthMagnetic"].get<double>(), look.azimuth - 4.4, 1e-9);
+  EXPECT_NEAR(p["elevation"].get<double>(), look.elevation, 1e-9);
+  EXPECT_NEAR(p["skew"].get<double>(), look.skew, 1e-9);
+  EXPECT_TRUE(p["mountElevation"].is_null()) << "no offset given";
+  EXPECT_NEAR(p["dish"]["azimuth"].get<double>(), look.azimuth + 1, 1e-9);
+  EXPECT_NEAR(p["dish"]["elevation"].get<double>(), look.elevation - 0.5, 1e-9);
+  double seconds = 0;
+  EXPECT_EQ(program.wait(&seconds), 0) << readFile(dir + "/stderr.txt");
 }
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 
@@ -225,8 +226,29 @@ Image FinderSession::screen() {
   return renderScreen(finderWindow(), visibleMessageBoxes());
 }
 
+std::optional<PointingNow> FinderSession::pointingNow() const {
+  if (!where)
+    return std::nullopt;
+  const eTransponder* tuned =
+      hostReceiver.lastTuned() ? hostReceiver.lastTuned() : hostReceiver.currentTransponder();
+  if (!tuned || !tuned->satellite.valid)
+    return std::nullopt;
+  const int position = tuned->satellite.orbital_position;
+  const std::string name = orbitalPositionName(position);
+  PointingNow now{
+      pointAt(where->site, {name, name, position / 10.0}, where->declination, where->dishOffset),
+      where->declination, std::nullopt};
+  const std::optional<int> aimed = room->aimedOrbitalPosition();
+  const double azimuthError = room->azimuthErrorDeg();
+  const double elevationError = room->elevationErrorDeg();
+  if (aimed && !std::isnan(azimuthError) && !std::isnan(elevationError))
+    now.dish = dishDirection(where->site, *aimed / 10.0, azimuthError, elevationError);
+  return now;
+}
+
 PanelView FinderSession::panel() const {
   PanelCommon common;
+  common.pointing = pointingNow();
   common.finder = finderWindow();
   common.audioOpen = room->audio().openDescriptors() > 0;
   common.history = &history;

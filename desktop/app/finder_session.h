@@ -24,6 +24,7 @@
 #include "host/receiver.h"
 #include "lock_follower.h"
 #include "panel_view.h"
+#include "pointing_plan.h"
 #include "readings/measurement_tap.h"
 #include "readings/peak_hold.h"
 #include "readings/reading.h"
@@ -103,6 +104,14 @@ class FinderSession : public ScriptTarget {
 
   // The finder window (and message boxes over it) as the receiver's screen shows them.
   Image screen();
+  // Where the dish stands (--site, or the installation file's), for the panel's and the page's
+  // pointing; nullopt (as at the start): not known, and neither shows any.
+  void setPointingContext(std::optional<PointingContext> context) { where = std::move(context); }
+  // Where to point the dish at the satellite tuned now (before any tune, the one playing), and
+  // where the model's dish points where the receiver has one; nullopt without a site or
+  // without a satellite tuned.
+  std::optional<PointingNow> pointingNow() const;
+
   // What the panel shows now.
   PanelView panel() const;
   // The program's whole window at `width` x `height` pixels: the screen and the panel.
@@ -172,4 +181,5 @@ class FinderSession : public ScriptTarget {
   bool scanWritten = false;
   std::string notice;
   bool noticeTold = false;
+  std::optional<PointingContext> where;
 };

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -17,6 +18,8 @@
 #include "input/input_file.h"
 #include "module_path.h"
 #include "options.h"
+#include "pointing_run.h"
+#include "profile/profile.h"
 #include "receiver_choice.h"
 #include "run_modes.h"
 #include "script/script.h"
@@ -90,10 +93,28 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // Planning at home: no card is opened and no plug-in loaded.
+  if (options.pointing) {
+    Profile profile = defaultProfile();
+    PointingSetup pointing;
+    if ((!options.profile.empty() && !loadProfile(options.profile, &profile, &error)) ||
+        !pointingSetupFromOptions(options, profile, defaultMagneticFolder(), std::time(nullptr),
+                                  &pointing, &error) ||
+        !printPointing(pointing, options.json, stdout, &error)) {
+      return refuse(error);
+    }
+    return 0;
+  }
+
   // The receiver is picked (a card opened) before anything is written, so one that cannot be
   // used leaves no half-made outputs behind.
   ReceiverChoice choice;
   if (!chooseReceiver(options, &choice, &error))
+    return refuse(error);
+  // Where the dish stands, for the panel's and the page's pointing: a bad site is refused here.
+  std::optional<PointingContext> where;
+  if (!pointingContextFromOptions(options, defaultMagneticFolder(), std::time(nullptr), &where,
+                                  &error))
     return refuse(error);
 
   Script script;
@@ -146,6 +167,7 @@ int main(int argc, char** argv) {
                                      ? eMainloop::Time::virtualTime
                                      : eMainloop::Time::realTime;
     FinderSession simulation(time, choice.make);
+    simulation.setPointingContext(where);
     const std::string module = options.module.empty() ? defaultModulePath() : options.module;
     // dlopen would wait for ever on a FIFO.
     if (!refuseUnlessRegularFile(module, &error))

@@ -4,8 +4,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#if !defined(VEVOVUVADO_MODULE_PATH) || !defined(VEVOVUVADO_BUILD_FOLDER) || \
-    !defined(VEVOVUVADO_INSTALLED_MODULE)
+#if !defined(VEVOVUVADO_MODULE_PATH) || !defined(VEVOVUVADO_BUILD_FOLDER) ||         \
+    !defined(VEVOVUVADO_INSTALLED_MODULE) || !defined(VEVOVUVADO_MAGNETIC_FOLDER) || \
+    !defined(VEVOVUVADO_INSTALLED_MAGNETIC)
 #error "the build passes the module's path in the build folder and once installed"
 #endif
 
@@ -29,5 +30,13 @@ std::string defaultModulePath() {
   if (folder.empty() || folder == realPath(VEVOVUVADO_BUILD_FOLDER))
     return VEVOVUVADO_MODULE_PATH;
   // Relative to the program's folder, so that a package installed under any prefix works.
+  return installed[0] == '/' ? installed : folder + "/" + installed;
+}
+
+std::string defaultMagneticFolder() {
+  const std::string folder = programFolder();
+  const std::string installed = VEVOVUVADO_INSTALLED_MAGNETIC;
+  if (folder.empty() || folder == realPath(VEVOVUVADO_BUILD_FOLDER))
+    return VEVOVUVADO_MAGNETIC_FOLDER;
   return installed[0] == '/' ? installed : folder + "/" + installed;
 }

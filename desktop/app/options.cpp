@@ -30,6 +30,8 @@ const ValueOption kValueOptions[] = {
     {"--channels", &SimOptions::channels},
     {"--playing", &SimOptions::playing},
     {"--serve", &SimOptions::serve},
+    {"--site", &SimOptions::site},
+    {"--declination", &SimOptions::declination},
     {"--scan", &SimOptions::scan},
 };
 
@@ -74,6 +76,9 @@ const char* usageText() {
          "                      [--lnb NAME] [--diseqc PORT] [--region NAME] [--channels FILE]\n"
          "                      [--script FILE] [--headless] [--csv FILE] [--plot FILE] ...\n"
          "       vevovuvado-desktop --list-adapters\n"
+         "       vevovuvado-desktop --pointing [--site LAT,LON[,HEIGHT_M]] [--json]\n"
+         "                      [--installation FILE] [--satellite POSITION]...\n"
+         "                      [--declination DEG]\n"
          "Runs the finder plug-in on a simulated receiver, or on this PC's DVB card with\n"
          "--adapter. With a display and no script it opens\n"
          "a window; with --headless or no display it runs a demonstration and writes the window,\n"
@@ -112,6 +117,22 @@ const char* helpText() {
          "  --playing TP    the transponder playing as the finder opens, which closing it\n"
          "                  tunes back to (\"11836H\", \"12188.5V@19.2E\", \"474\" MHz);\n"
          "                  without it closing the finder powers the frontend down\n"
+         "\n"
+         "Where to point the dish (no card needed):\n"
+         "  --pointing      print, for each satellite, the azimuth (true and magnetic),\n"
+         "                  the elevation, the offset dish's mount elevation and the LNB\n"
+         "                  skew from the site, and exit. The satellites are those named\n"
+         "                  with --satellite (\"19.2E\", \"Astra-19.2E\"), else the\n"
+         "                  installation file's, else the simulated receiver's\n"
+         "  --json          with --pointing: the same as JSON\n"
+         "  --site LAT,LON[,HEIGHT_M]\n"
+         "                  where the dish stands: WGS84 degrees, north and east\n"
+         "                  positive, and metres (\"52.52,13.405,34\"); overrides the\n"
+         "                  installation file's \"site\". In a run, the panel and the\n"
+         "                  page then say where to point at the satellite tuned\n"
+         "  --declination DEG\n"
+         "                  the compass's declination, east positive, instead of the\n"
+         "                  World Magnetic Model's\n"
          "\n"
          "Options:\n"
          "  --profile FILE  the receiver, as JSON (default: the built-in satellite one)\n"
@@ -172,8 +193,8 @@ const char* helpText() {
          "  1  the module could not be loaded, a window could not be opened, an output\n"
          "     file could not be written, or the measurement was cut short\n"
          "  2  a bad option, profile, script, installation or channel file, a card\n"
-         "     that cannot be used, or --serve's address taken (one line on standard\n"
-         "     error says where and why)\n";
+         "     that cannot be used, a bad site, or --serve's address taken (one line\n"
+         "     on standard error says where and why)\n";
 }
 
 bool parseOptions(const std::vector<std::string>& args, SimOptions* options, std::string* error) {
@@ -217,6 +238,14 @@ bool parseOptions(const std::vector<std::string>& args, SimOptions* options, std
     }
     if (arg == "--headless") {
       parsed.headless = true;
+      continue;
+    }
+    if (arg == "--pointing") {
+      parsed.pointing = true;
+      continue;
+    }
+    if (arg == "--json") {
+      parsed.json = true;
       continue;
     }
     if (arg == "--real-time") {
@@ -263,6 +292,10 @@ bool parseOptions(const std::vector<std::string>& args, SimOptions* options, std
     *error = "--measure runs in real time; it does not take a --script";
     return false;
   }
+  if (parsed.json && !parsed.pointing) {
+    *error = "--json goes with --pointing";
+    return false;
+  }
   const bool card = parsed.adapter >= 0;
   if (card && !parsed.profile.empty()) {
     *error = "--profile describes the simulated receiver; --adapter drives a real card";
@@ -279,7 +312,8 @@ bool parseOptions(const std::vector<std::string>& args, SimOptions* options, std
                                                    {"--region", !parsed.region.empty()},
                                                    {"--channels", !parsed.channels.empty()}};
   for (const auto& [flag, given] : cardOnly) {
-    if (given && !card) {
+    // --pointing plans at home, from the same installation as the card it will drive.
+    if (given && !card && !parsed.pointing) {
       *error = std::string(flag) + " describes a real card's installation: it needs --adapter";
       return false;
     }

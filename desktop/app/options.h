@@ -28,8 +28,14 @@ struct SimOptions {
   std::string region;                   // --region: a terrestrial scan table or file
   std::string channels;                 // --channels: a DVBv5 channel file
   std::string playing;                  // --playing: the transponder playing when it opens
-  std::string serve;      // --serve [ADDRESS:]PORT: the finder's page; empty: not served
-  std::string scan;       // --scan FILE: the tuned satellite's transponders; empty: none
+  std::string serve;  // --serve [ADDRESS:]PORT: the finder's page; empty: not served
+  // Where the dish stands and which way a compass is off: --site LAT,LON[,HEIGHT_M] and
+  // --declination DEG as given (checked when used); empty: the installation's, or none.
+  std::string site;
+  std::string declination;
+  bool pointing = false;  // --pointing: print where to point the dish, and exit
+  bool json = false;      // --json: --pointing's output as JSON
+  std::string scan;  // --scan FILE: the tuned satellite's transponders; empty: none
   bool realTime = false;  // --real-time: a script's waits pass on the wall clock
   bool headless = false;
   bool help = false;

@@ -42,6 +42,10 @@ PanelView composePanel(const DesktopReceiver& receiver, const PanelCommon& commo
     view.rows.push_back({"Tone", toneText(receiver.hasAudioDevice(), common.finder,
                                           common.audioOpen, common.lastReading)});
   view.rows.push_back({"Peak", peakText(*common.peak, shownSnrUnit(mode))});
+  if (common.pointing) {
+    for (PointingLine& line : pointingLines(common.pointing->pointing, common.pointing->dish))
+      view.rows.push_back({std::move(line.label), std::move(line.value)});
+  }
   if (common.lastReading && common.lastReading->identification) {
     const Identification& id = *common.lastReading->identification;
     // A lock on the wrong satellite is what a person aligning by hand most often misses.

@@ -9,6 +9,7 @@
 #include "desktop_receiver.h"
 #include "host/host.h"
 #include "panel_view.h"
+#include "pointing_plan.h"
 #include "readings/peak_hold.h"
 #include "readings/reading.h"
 #include "readings/readings_history.h"
@@ -21,6 +22,8 @@ struct PanelCommon {
   const Reading* lastReading = nullptr;  // nullptr before the first refresh
   const PeakHold* peak = nullptr;
   std::string notice;  // a line about the last key, or empty
+  // Where to point the dish at the satellite tuned; nullopt: no site, or none tuned.
+  std::optional<PointingNow> pointing;
 };
 
 // The unit of the SNR the finder shows in `mode`: "%" terrestrial, "dB" otherwise.

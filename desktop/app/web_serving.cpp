@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "dump/host_windows.h"
+#include "input/shown_text.h"
+#include "page_pointing.h"
 #include "panel_content.h"
 #include "snapshot_json.h"
 
@@ -104,6 +106,7 @@ void WebServing::publish(const Reading& reading, const SignalPoint& point, const
   if (!room.reportsDb())
     s.snrUnit = "relative";
   s.hasDishError = receiver.hasDishError;
+  s.pointing = pagePointing(session.pointingNow());
   if (reading.identification)
     s.identification = pageIdentification(*reading.identification);
   board.publish(std::move(s), point, row);
@@ -117,7 +120,7 @@ std::unique_ptr<WebServing> serveFinderPage(FinderSession& session, const std::s
   auto serving = std::make_unique<WebServing>(session, servedReceiver(session));
   std::string reason;
   if (!serving->start(address, &reason)) {
-    *error = "\"" + where + "\": cannot listen there: " + reason;
+    *error = quotedText(where) + ": cannot listen there: " + reason;
     return nullptr;
   }
   const std::vector<std::string> urls = serving->urls();

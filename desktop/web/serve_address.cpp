@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+#include "input/shown_text.h"
+
 namespace {
 bool numericHost(const std::string& host, bool* v6) {
   unsigned char scratch[sizeof(in6_addr)];
@@ -37,8 +39,8 @@ bool parseServeAddress(const std::string& text, ServeAddress* address, std::stri
       host = host.substr(1, host.size() - 2);
     bool v6 = false;
     if (!numericHost(host, &v6) || (v6 && text.front() != '[')) {
-      *error = "\"" + text +
-               "\": the address must be a numeric IPv4 one (0.0.0.0 for every network) or an "
+      *error = quotedText(text) +
+               ": the address must be a numeric IPv4 one (0.0.0.0 for every network) or an "
                "IPv6 one in brackets";
       return false;
     }
@@ -48,7 +50,7 @@ bool parseServeAddress(const std::string& text, ServeAddress* address, std::stri
   const long port = std::strtol(portText.c_str(), &end, 10);
   if (portText.empty() || *end != '\0' || portText.front() == '-' || portText.front() == '+' ||
       port < 0 || port > 65535) {
-    *error = "\"" + text + "\": the port must be a number from 0 to 65535 (0: any free port)";
+    *error = quotedText(text) + ": the port must be a number from 0 to 65535 (0: any free port)";
     return false;
   }
   parsed.port = static_cast<int>(port);

@@ -59,6 +59,7 @@ class StandInReceiver {
   void setCurrentTransponder(const eTransponder& tp);
   void clearCurrentTransponder() { service.transponder = nullptr; }
   eTransponder* currentTransponder() { return service.transponder; }
+  const eTransponder* currentTransponder() const { return service.transponder; }
 
   // Where SNR(), SignalStrength(), BER() and Status() come from; nullptr: the fixed readings.
   void setFrontendSource(eFrontendSource* source) { frontendSource = source; }

@@ -1,5 +1,7 @@
 #include "signal_math.h"
 
+#include "demod_registers.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -33,7 +35,10 @@ double pointingLossDb(double azimuthDeg, double elevationDeg, double beamwidthDe
 }
 
 uint16_t noiseValueForSnr(double snrDb) {
-  return static_cast<uint16_t>(std::lround(clamp((19.2 - snrDb) / 0.0017, 0, 65535)));
+  using demodregisters::kDbPerNoiseUnit;
+  using demodregisters::kFullScaleSnrDb;
+  return static_cast<uint16_t>(
+      std::lround(clamp((kFullScaleSnrDb - snrDb) / kDbPerNoiseUnit, 0, 65535)));
 }
 
 uint8_t agc1ByteForPercent(int percent, bool inverted) {

@@ -1,5 +1,7 @@
 #include "card_receiver.h"
 
+#include "demod_registers.h"
+#include "statistics_registers.h"
 #include "tuning_text.h"
 
 namespace {
@@ -58,7 +60,8 @@ std::string CardReceiver::notice() const {
   const bool terrestrial = mode() == FinderMode::terrestrial;
   return pc->adapterText() + " reports no dB: the SNR shown (and snr_num in the CSV) " +
          "is its relative figure " +
-         (terrestrial ? "in percent of its full scale" : "laid over 0..19.2 dB");
+         (terrestrial ? std::string("in percent of its full scale")
+                      : "laid over " + cardmath::scaleText(demodregisters::kFullScaleSnrDb));
 }
 
 ReceiverPanel CardReceiver::panel() const {

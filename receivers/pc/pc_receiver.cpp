@@ -1,20 +1,22 @@
 #include "pc_receiver.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "demod_registers.h"
 #include "diseqc.h"
+#include "host/emainloop.h"
 #include "input/shown_text.h"
 #include "installation.h"
+#include "statistics_registers.h"
 
 namespace {
-// The finder's noise registers (sat/demod/register_map.h).
-constexpr int kStv0299bNoiseRegister = 0x24;
-constexpr int kStv0288NoiseRegister = 0x2D;
-// On the statistics paths the device seam stands in an STV0299B at 0x68 for the finder.
-constexpr DemodChip kEmulatedChip = DemodChip::STV0299B;
+// How often a card that is gone is looked for, and how long the panel says it came back.
+constexpr long kWatchMs = 1000;
+constexpr int64_t kBackNoteMs = 10000;
 
 CardCalls& systemCalls() {
   static SystemCardCalls calls;
@@ -63,16 +65,15 @@ std::unique_ptr<PcReceiver> PcReceiver::openFrontend(CardCalls& io, const PcSetu
     return nullptr;
   }
   FrontendFacts facts;
-  int failure = 0;
-  if (!learnFrontend(io, setup.sysRoot, node, fd.get(), &facts, &failure)) {
-    *error = shownPath(node.devicePath) + ": FE_GET_INFO: " + std::strerror(failure);
+  if (learnFrontend(io, setup.sysRoot, node, fd.get(), &facts) < 0) {
+    *error = shownPath(node.devicePath) + ": FE_GET_INFO: " + std::strerror(errno);
     return nullptr;
   }
   ReceiverDescription description;
   if (!describeReceiver(installation, facts.abilities, &description, error))
     return nullptr;
   return std::unique_ptr<PcReceiver>(
-      new PcReceiver(io, std::move(fd), std::move(facts), std::move(description)));
+      new PcReceiver(io, std::move(fd), std::move(facts), std::move(description), setup.sysRoot));
 }
 
 std::vector<std::string> PcReceiver::listAdapters(const std::string& sysRoot) {
@@ -80,13 +81,14 @@ std::vector<std::string> PcReceiver::listAdapters(const std::string& sysRoot) {
 }
 
 PcReceiver::PcReceiver(CardCalls& deviceIo, CardFd frontend, FrontendFacts facts,
-                       ReceiverDescription description)
+                       ReceiverDescription description, std::string sysRootPath)
     : io(deviceIo),
       frontendFd(std::move(frontend)),
       frontendFacts(std::move(facts)),
       described(std::move(description)),
       control(deviceIo, frontendFd.get()),
-      cardTuner(std::make_unique<PcTuner>(control, described.plan)) {
+      cardTuner(std::make_unique<PcTuner>(control, described.plan)),
+      sysRoot(std::move(sysRootPath)) {
   PcDeviceConfig config;
   config.frontendFd = frontendFd.get();
   config.frontendType = frontendFacts.abilities.type;
@@ -114,6 +116,9 @@ PcReceiver::PcReceiver(CardCalls& deviceIo, CardFd frontend, FrontendFacts facts
 }
 
 PcReceiver::~PcReceiver() {
+  // A loop that is gone took its calls with it.
+  if (watchCall && watchLoop && eApp == watchLoop)
+    watchLoop->cancel(watchCall);
   // A receiver still installed is alive (it uninstalls itself as it goes).
   if (installedInto && StandInReceiver::installed() == installedInto) {
     if (installedInto->currentTuner() == cardTuner.get())
@@ -131,6 +136,44 @@ void PcReceiver::install(StandInReceiver& receiver) {
   receiver.setTuner(cardTuner.get());
   receiver.setFrontendSource(devices.get());
   installedInto = &receiver;
+  watchLoop = eApp;
+  if (watchLoop && !watchCall)
+    watchCall = watchLoop->callLater(kWatchMs, [this] { watchCard(); });
+}
+
+void PcReceiver::watchCard() {
+  watchCall = 0;
+  if (devices->cardGone() && ::access(frontendFacts.node.devicePath.c_str(), F_OK) == 0)
+    reattach();
+  if (watchLoop && eApp == watchLoop)
+    watchCall = watchLoop->callLater(kWatchMs, [this] { watchCard(); });
+}
+
+bool PcReceiver::reattach() {
+  const FrontendNode& node = frontendFacts.node;
+  CardFd fd(io, io.open(node.devicePath.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.valid())
+    return false;  // not ready yet: the next look
+  // The bus of a card plugged back in may have another number.
+  std::string bus;
+  if (frontendFacts.path == ReadingPath::registers) {
+    for (const std::string& candidate : i2cBusesOf(sysRoot, node.sysPath)) {
+      bool combined = true;
+      if (probeDemodulator(io, candidate, &combined) != DemodChip::none) {
+        bus = candidate;
+        frontendFacts.combinedTransfers = combined;
+        break;
+      }
+    }
+    frontendFacts.i2cDevice = bus;
+  }
+  // The seam and the tuner leave the old descriptor before it closes.
+  devices->reattach(fd.get(), bus);
+  control.setDescriptor(fd.get());
+  frontendFd = std::move(fd);
+  cardTuner->retune();
+  backNoteUntilMs = eApp ? eApp->nowMs() + kBackNoteMs : 0;
+  return true;
 }
 
 DeviceSeam& PcReceiver::seam() {
@@ -148,9 +191,9 @@ OssAudioModel& PcReceiver::audio() {
 int PcReceiver::noiseRegister() const {
   if (frontendFacts.abilities.type != 0)
     return -1;
-  const DemodChip chip =
-      frontendFacts.path == ReadingPath::registers ? frontendFacts.abilities.chip : kEmulatedChip;
-  return chip == DemodChip::STV0288 ? kStv0288NoiseRegister : kStv0299bNoiseRegister;
+  const DemodChip chip = frontendFacts.path == ReadingPath::registers ? frontendFacts.abilities.chip
+                                                                      : cardmath::kEmulatedChip;
+  return demodregisters::registersOf(chip).noise;
 }
 
 std::string PcReceiver::adapterText() const {
@@ -160,6 +203,8 @@ std::string PcReceiver::adapterText() const {
 
 std::string PcReceiver::pathText() const {
   const std::string name = readingPathName(frontendFacts.path, frontendFacts.cnrScaleKnown);
+  if (frontendFacts.path == ReadingPath::registers && !frontendFacts.combinedTransfers)
+    return name + ", in split transfers: the bus has no combined ones";
   return reportsNoDb() ? name + ": this card reports no dB" : name;
 }
 
@@ -183,6 +228,8 @@ std::string PcReceiver::trouble() const {
   std::string line = devices->trouble();
   if (line.empty())
     line = cardTuner->trouble();
+  if (line.empty() && eApp && eApp->nowMs() < backNoteUntilMs)
+    line = "the card is back: reopened and tuned again";
   return line;
 }
 

@@ -4,6 +4,7 @@
 // power saving, and the device seam the plug-in reads it through. What the program's panel says
 // about the card comes from here too.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "pc_setup.h"
 #include "pc_tuner.h"
 #include "receiver_description.h"
+
+class eMainloop;
 
 class PcReceiver {
  public:
@@ -62,7 +65,8 @@ class PcReceiver {
   // The LNB and switch port of the satellite at `orbitalPosition`: "EXTENDED, DiSEqC port B",
   // "UNIVERSAL, no DiSEqC"; empty for a position not described.
   std::string lnbText(int orbitalPosition) const;
-  // What is wrong with the card now, one short line; empty while all is well.
+  // What is wrong with the card now, one short line; empty while all is well. For a while
+  // after a card that was gone came back: "the card is back: reopened and tuned again".
   std::string trouble() const;
   // Descriptors the plug-in holds open on the card's device seam now.
   int openDescriptors() const;
@@ -75,7 +79,14 @@ class PcReceiver {
   const PcTuner& tuner() const { return *cardTuner; }
 
  private:
-  PcReceiver(CardCalls& io, CardFd frontend, FrontendFacts facts, ReceiverDescription description);
+  PcReceiver(CardCalls& io, CardFd frontend, FrontendFacts facts, ReceiverDescription description,
+             std::string sysRoot);
+
+  // While installed, once a second on the host's main loop: a card that is gone is looked for
+  // at its node (a path check, no device call), and when the node is there again it is opened,
+  // its bus found anew, and the last transponder tuned again.
+  void watchCard();
+  bool reattach();
 
   CardCalls& io;
   CardFd frontendFd;
@@ -85,4 +96,8 @@ class PcReceiver {
   std::unique_ptr<PcTuner> cardTuner;
   std::unique_ptr<PcDevices> devices;
   StandInReceiver* installedInto = nullptr;
+  std::string sysRoot;
+  eMainloop* watchLoop = nullptr;
+  uint64_t watchCall = 0;
+  int64_t backNoteUntilMs = 0;
 };

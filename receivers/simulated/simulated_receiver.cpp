@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 
+#include "demod_registers.h"
 #include "estring.h"
 #include "profile/profile_apply.h"
 #include "tuning_text.h"
@@ -104,9 +105,8 @@ SimulatedReceiver::SimulatedReceiver(const Profile& p, StandInReceiver& host)
 int SimulatedReceiver::noiseRegister() const {
   switch (description.demodulator) {
     case DemodChip::STV0299B:
-      return 0x24;
     case DemodChip::STV0288:
-      return 0x2D;
+      return demodregisters::registersOf(description.demodulator).noise;
     default:
       return -1;
   }
@@ -118,6 +118,13 @@ FinderMode SimulatedReceiver::mode() const {
 
 bool SimulatedReceiver::hasDishModel() const {
   return mode() != FinderMode::none;
+}
+
+std::optional<int> SimulatedReceiver::aimedOrbitalPosition() const {
+  // A terrestrial antenna points at a transmitter, not at the geostationary arc.
+  if (mode() != FinderMode::satellite)
+    return std::nullopt;
+  return description.signal.aimedPosition;
 }
 
 bool SimulatedReceiver::canMoveDish() const {

@@ -42,6 +42,7 @@ class SimulatedReceiver : public DesktopReceiver {
   bool setPointingError(double azimuthDeg, double elevationDeg) override;
   double azimuthErrorDeg() const override { return signal.azimuthError(); }
   double elevationErrorDeg() const override { return signal.elevationError(); }
+  std::optional<int> aimedOrbitalPosition() const override;
   bool takesModelCommands() const override { return true; }
   bool pinRegisters(int address, int reg, const std::vector<uint8_t>& bytes) override;
   bool unpinRegisters(int address, int reg) override;

@@ -82,7 +82,7 @@ RegisterFile chipRegisters(DemodChip chip, const Reading& reading, const TunedPa
 
 double noiseRegisterDb(const RegisterFile& regs, DemodChip chip) {
   const demodregisters::ChipRegisters& map = demodregisters::registersOf(chip);
-  return 19.2 - 0.0017 * get(regs, map.noise, 2);
+  return demodregisters::snrDbOfNoise(static_cast<int>(get(regs, map.noise, 2)));
 }
 
 unsigned frontendStatus(const CardKind& kind, const Reading& reading, const RegisterFile& regs) {

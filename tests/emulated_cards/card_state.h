@@ -48,12 +48,30 @@ class CardState {
   void silenceChip() { chipAnswers_ = false; }
   bool chipHeldByDriver() const { return chipHeldByDriver_; }
   void holdChipByDriver() { chipHeldByDriver_ = true; }
+  // The kernel driver polls the chip's status on its own thread: between any two separate
+  // transfers of the command it reads the status register, which leaves the pointer after it.
+  bool driverPollsBetweenTransfers() const { return driverPolls_; }
+  void letDriverPollBetweenTransfers() { driverPolls_ = true; }
+  // A bus whose adapter runs only single transfers (no I2C_FUNC_I2C, I2C_RDWR refused).
+  bool combinedTransfers() const { return combinedTransfers_; }
+  void refuseCombinedTransfers() { combinedTransfers_ = false; }
+  // The card is plugged back in: new devices, which answer again; descriptors opened on the
+  // old ones stay dead.
+  void plugIn() {
+    unplugged_ = false;
+    ++generation_;
+  }
+  int generation() const { return generation_; }
   // The demodulator's register pointer, which the last written register number set.
   uint8_t& registerPointer() { return registerPointer_; }
 
   // The command's open() calls on each node, successful or not.
   void opened(const std::string& node);
   std::map<std::string, int> openTotals() const { return opensTotal_; }
+  // The command's ioctl(), read() and write() calls on each node (umockdev answers them; it
+  // does not see a close()).
+  void called(const std::string& node) { ++callsTotal_[node]; }
+  std::map<std::string, int> callTotals() const { return callsTotal_; }
 
  private:
   void noteStatus(unsigned status);
@@ -70,8 +88,12 @@ class CardState {
   bool unplugged_ = false;
   bool chipAnswers_ = true;
   bool chipHeldByDriver_ = false;
+  bool driverPolls_ = false;
+  int generation_ = 0;
+  bool combinedTransfers_ = true;
   uint8_t registerPointer_ = 0;
   std::map<std::string, int> opensTotal_;
+  std::map<std::string, int> callsTotal_;
 };
 
 }  // namespace emulatedcard

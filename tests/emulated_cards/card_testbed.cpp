@@ -1,5 +1,6 @@
 #include "card_testbed.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "demux_emulation.h"
@@ -13,13 +14,28 @@ constexpr const char* kCardPath = "/sys/devices/pci0000:00/0000:00:0d.0";
 
 struct HandlerContext {
   CardState* card;
-  EmulatedNode node;
+  EmulatedNode kind;
+  int generation;  // the plug-in the node was made at
+  std::string node;
 };
+
+// A descriptor opened before the card was pulled out stays dead when the card comes back, as
+// the kernel makes a new device of a USB box plugged in again.
+bool staleDescriptor(HandlerContext* context, IoctlCall& call) {
+  std::lock_guard<std::mutex> lock(context->card->mutex());
+  context->card->called(context->node);
+  if (context->generation == context->card->generation())
+    return false;
+  call.fail(ENODEV);
+  return true;
+}
 
 gboolean handleIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data) {
   auto* context = static_cast<HandlerContext*>(data);
   IoctlCall call(client);
-  switch (context->node) {
+  if (staleDescriptor(context, call))
+    return TRUE;
+  switch (context->kind) {
     case EmulatedNode::bus:
       return answerI2cIoctl(*context->card, client, call);
     case EmulatedNode::demux:
@@ -32,18 +48,22 @@ gboolean handleIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer d
 
 gboolean handleRead(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data) {
   auto* context = static_cast<HandlerContext*>(data);
-  if (context->node == EmulatedNode::frontend)
+  if (context->kind == EmulatedNode::frontend)
     return FALSE;
   IoctlCall call(client);
-  return context->node == EmulatedNode::bus ? answerI2cRead(*context->card, client, call)
+  if (staleDescriptor(context, call))
+    return TRUE;
+  return context->kind == EmulatedNode::bus ? answerI2cRead(*context->card, client, call)
                                             : answerDemuxRead(*context->card, client, call);
 }
 
 gboolean handleWrite(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data) {
   auto* context = static_cast<HandlerContext*>(data);
-  if (context->node != EmulatedNode::bus)
+  if (context->kind != EmulatedNode::bus)
     return FALSE;
   IoctlCall call(client);
+  if (staleDescriptor(context, call))
+    return TRUE;
   return answerI2cWrite(*context->card, client, call);
 }
 
@@ -95,7 +115,8 @@ CardTestbed::CardTestbed(CardState& card, const TestbedLayout& layout)
   if (!layout.adapter)
     return;
   // The card's own device: a PCI function whose driver registered the adapter.
-  add("P: /devices/pci0000:00/0000:00:0d.0\n"
+  descriptions_.push_back(
+      "P: /devices/pci0000:00/0000:00:0d.0\n"
       "E: DRIVER=emulated-dvb\n"
       "E: PCI_CLASS=48000\n"
       "E: PCI_ID=1AF4:10F0\n"
@@ -105,15 +126,15 @@ CardTestbed::CardTestbed(CardState& card, const TestbedLayout& layout)
       "A: vendor=0x1af4\n"
       "A: device=0x10f0\n"
       "A: class=0x048000\n");
-  add(dvbDevice("frontend", 0));
-  add(dvbDevice("demux", 4));
-  add(dvbDevice("dvr", 5));
+  descriptions_.push_back(dvbDevice("frontend", 0));
+  descriptions_.push_back(dvbDevice("demux", 4));
+  descriptions_.push_back(dvbDevice("dvr", 5));
   devices_ = {std::string(kCardPath) + "/dvb/dvb0.frontend0",
               std::string(kCardPath) + "/dvb/dvb0.demux0",
               std::string(kCardPath) + "/dvb/dvb0.dvr0"};
   nodes_ = {"/dev/dvb/adapter0/frontend0", "/dev/dvb/adapter0/demux0", "/dev/dvb/adapter0/dvr0"};
-  attach("/dev/dvb/adapter0/frontend0", EmulatedNode::frontend);
-  attach("/dev/dvb/adapter0/demux0", EmulatedNode::demux);
+  emulated_ = {{"/dev/dvb/adapter0/frontend0", EmulatedNode::frontend},
+               {"/dev/dvb/adapter0/demux0", EmulatedNode::demux}};
   if (card.kind().hasBus) {
     const int n = layout.i2cBus;
     char text[768];
@@ -122,7 +143,7 @@ CardTestbed::CardTestbed(CardState& card, const TestbedLayout& layout)
                   "E: SUBSYSTEM=i2c\n"
                   "A: name=emulated card I2C to demod\n",
                   n);
-    add(text);
+    descriptions_.push_back(text);
     std::snprintf(text, sizeof text,
                   "P: /devices/pci0000:00/0000:00:0d.0/i2c-%d/i2c-dev/i2c-%d\n"
                   "N: i2c-%d=00\n"
@@ -133,14 +154,22 @@ CardTestbed::CardTestbed(CardState& card, const TestbedLayout& layout)
                   "A: dev=89:%d\n"
                   "A: name=emulated card I2C to demod\n",
                   n, n, n, n, n, n);
-    add(text);
+    descriptions_.push_back(text);
     const std::string adapterPath = std::string(kCardPath) + "/i2c-" + std::to_string(n);
     devices_.push_back(adapterPath + "/i2c-dev/i2c-" + std::to_string(n));
     devices_.push_back(adapterPath);
     nodes_.push_back("/dev/i2c-" + std::to_string(n));
-    attach(nodes_.back(), EmulatedNode::bus);
+    emulated_.push_back({nodes_.back(), EmulatedNode::bus});
   }
   devices_.push_back(kCardPath);
+  build();
+}
+
+void CardTestbed::build() {
+  for (const std::string& description : descriptions_)
+    add(description);
+  for (const auto& [node, kind] : emulated_)
+    attach(node, kind);
 }
 
 CardTestbed::~CardTestbed() {
@@ -175,7 +204,12 @@ void CardTestbed::add(const std::string& description) {
 
 void CardTestbed::attach(const std::string& node, EmulatedNode kind) {
   UMockdevIoctlBase* handler = umockdev_ioctl_base_new();
-  auto* context = new HandlerContext{&card_, kind};
+  int generation = 0;
+  {
+    std::lock_guard<std::mutex> lock(card_.mutex());
+    generation = card_.generation();
+  }
+  auto* context = new HandlerContext{&card_, kind, generation, node};
   connect(handler, "handle-ioctl", &handleIoctl, context, true);
   connect(handler, "handle-read", &handleRead, context, false);
   connect(handler, "handle-write", &handleWrite, context, false);
@@ -198,6 +232,20 @@ void CardTestbed::unplug() {
     umockdev_testbed_uevent(testbed_, device.c_str(), "remove");
   for (const std::string& device : devices_)
     umockdev_testbed_remove_device(testbed_, device.c_str());
+}
+
+void CardTestbed::plugIn() {
+  // The same devices and nodes again, as a USB box's driver registers them anew.
+  for (const auto& [node, what] : emulated_)
+    umockdev_testbed_detach_ioctl(testbed_, node.c_str(), nullptr);
+  {
+    std::lock_guard<std::mutex> lock(card_.mutex());
+    card_.plugIn();
+    card_.record().line("plug-in");
+  }
+  build();
+  for (auto device = devices_.rbegin(); device != devices_.rend(); ++device)
+    umockdev_testbed_uevent(testbed_, device->c_str(), "add");
 }
 
 }  // namespace emulatedcard

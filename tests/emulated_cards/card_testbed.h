@@ -8,6 +8,7 @@
 #include <umockdev.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "card_state.h"
@@ -43,8 +44,12 @@ class CardTestbed {
   // The card is pulled out: a "remove" uevent for each of its devices, then the devices and
   // their nodes go; the emulation answers ENODEV from then on.
   void unplug();
+  // Plugged back in: the same devices and nodes again, an "add" uevent for each (parents
+  // first), and the emulation answers as before.
+  void plugIn();
 
  private:
+  void build();
   void add(const std::string& description);
   void attach(const std::string& node, EmulatedNode kind);
 
@@ -54,6 +59,8 @@ class CardTestbed {
   std::vector<UMockdevIoctlBase*> handlers_;
   std::vector<std::string> devices_;  // sysfs paths, children before parents
   std::vector<std::string> nodes_;
+  std::vector<std::string> descriptions_;               // parents first
+  std::vector<std::pair<std::string, EmulatedNode>> emulated_;  // node, what it is
   std::string error_;
 };
 

@@ -143,7 +143,7 @@ CommandOutcome runCommand(const CommandSetup& setup) {
                     std::strerror(childError);
   }
 
-  bool eventDone = setup.eventAfterMs < 0;
+  size_t nextEvent = 0;
   bool terminated = false;
   Clock::time_point killAt{};
   bool exitInspected = false;
@@ -175,10 +175,8 @@ CommandOutcome runCommand(const CommandSetup& setup) {
     const Clock::time_point now = Clock::now();
     const long elapsed = static_cast<long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count());
-    if (!eventDone && elapsed >= setup.eventAfterMs) {
-      eventDone = true;
-      setup.event();
-    }
+    while (nextEvent < setup.events.size() && elapsed >= setup.events[nextEvent].afterMs)
+      setup.events[nextEvent++].act();
     if (!terminated && elapsed >= setup.timeoutMs) {
       terminated = true;
       outcome.timedOut = true;

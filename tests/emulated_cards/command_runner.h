@@ -18,9 +18,12 @@ struct CommandSetup {
   bool unprivileged = false;  // run in a user namespace with no mapping
   long timeoutMs = 60000;
   std::string testbedRoot;  // descriptors on files below it are emulated nodes
-  // Called once, this many ms after the start (when at or above 0).
-  long eventAfterMs = -1;
-  std::function<void()> event;
+  // Each called once, its time in ms after the start, in the order given.
+  struct TimedEvent {
+    long afterMs = 0;
+    std::function<void()> act;
+  };
+  std::vector<TimedEvent> events;
 };
 
 struct CommandOutcome {

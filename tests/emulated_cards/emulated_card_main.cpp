@@ -86,6 +86,10 @@ int main(int argc, char** argv) {
     card.silenceChip();
   if (options->chipHeldByDriver)
     card.holdChipByDriver();
+  if (options->driverPolls)
+    card.letDriverPollBetweenTransfers();
+  if (!options->combinedTransfers)
+    card.refuseCombinedTransfers();
   TestbedLayout layout;
   layout.adapter = options->adapter;
   layout.i2cBus = options->i2cBus;
@@ -111,8 +115,11 @@ int main(int argc, char** argv) {
   setup.timeoutMs = options->timeoutMs;
   setup.testbedRoot = testbed.rootDir();
   if (options->fault == Fault::unplug && options->adapter) {
-    setup.eventAfterMs = options->unplugAfterMs;
-    setup.event = [&testbed] { testbed.unplug(); };
+    setup.events.push_back({options->unplugAfterMs, [&testbed] { testbed.unplug(); }});
+    if (options->replugAfterMs >= 0) {
+      setup.events.push_back(
+          {options->unplugAfterMs + options->replugAfterMs, [&testbed] { testbed.plugIn(); }});
+    }
   }
   const CommandOutcome outcome = runCommand(setup);
   if (!outcome.error.empty())
@@ -136,6 +143,8 @@ int main(int argc, char** argv) {
     std::lock_guard<std::mutex> lock(card.mutex());
     for (const auto& [node, count] : card.openTotals())
       record.linef("open-attempts %s %d", node.c_str(), count);
+    for (const auto& [node, count] : card.callTotals())
+      record.linef("calls %s %d", node.c_str(), count);
   }
   return outcome.exitCode;
 }

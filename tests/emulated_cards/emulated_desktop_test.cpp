@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -295,6 +296,108 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// --- The register path against the driver's own bus traffic ---
+
+// The registers the finder reads at 0x68 on each chip (sat/demod/register_map.h), and what
+// it reads there as "i2c read 0x68 reg 0xNN" in the record.
+std::vector<std::string> readsAt(const std::string& record) {
+  std::vector<std::string> regs;
+  for (const std::string& line : linesWith(record, "i2c read 0x68 reg ")) {
+    const size_t at = line.find("reg 0x");
+    regs.push_back(line.substr(at + 4, 4));
+  }
+  return regs;
+}
+
+struct PointerCase {
+  const char* kind;
+  std::vector<std::string> registers;  // every register the finder reads, as "0xNN"
+};
+
+void PrintTo(const PointerCase& c, std::ostream* os) {
+  *os << c.kind;
+}
+
+class DriverPollsBetweenTransfers : public testing::TestWithParam<PointerCase> {};
+
+// The kernel's frontend thread polls the chip's status through its own transfers, which move
+// the chip's register pointer. The emulated driver does so between any two separate transfers:
+// a register number written in one transfer and read in another is then read from the wrong
+// register. Each reading must come whole from the register it names.
+TEST_P(DriverPollsBetweenTransfers, EveryReadingComesFromTheRegisterItNames) {
+  const PointerCase& c = GetParam();
+  ScratchDir dir(std::string("pointer-") + c.kind);
+  Invocation how;
+  how.runner = {"--card", c.kind, "--snr-db", "11.96", "--i2c-driver-polls"};
+  how.program = kHotbirdOnly;
+  how.script = "wait 2000\ndump {dir}/dump.json\n";
+  const DesktopRun run = runDesktop(dir, how);
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
+  const std::vector<std::string> regs = readsAt(run.record);
+  ASSERT_FALSE(regs.empty()) << run.record;
+  for (const std::string& reg : regs) {
+    EXPECT_NE(std::find(c.registers.begin(), c.registers.end(), reg), c.registers.end())
+        << "a read began at " << reg << ", which the finder never asks for";
+  }
+  const auto firstLocked = std::find_if(run.rows.begin(), run.rows.end(),
+                                        [](const Row& row) { return row.at("lock") == "1"; });
+  ASSERT_NE(firstLocked, run.rows.end()) << "never locked\n" << run.record;
+  const std::vector<std::string> accepted = acceptedTexts(Shown::decibel, 11.96);
+  for (auto row = firstLocked; row != run.rows.end(); ++row) {
+    EXPECT_EQ(row->at("lock"), "1") << "at " << row->at("time_ms") << " ms";
+    EXPECT_NE(std::find(accepted.begin(), accepted.end(), row->at("snr_num")), accepted.end())
+        << "shown " << row->at("snr_num") << " at " << row->at("time_ms") << " ms";
+  }
+  EXPECT_EQ(panelRow(run, "Note"), "") << panelText(run);
+  expectNothingLeftOpen(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chips, DriverPollsBetweenTransfers,
+                         testing::Values(PointerCase{"stv0299",
+                                                     {"0x00", "0x0f", "0x1b", "0x16", "0x1f",
+                                                      "0x22", "0x18", "0x1d", "0x24"}},
+                                         PointerCase{"stv0288",
+                                                     {"0x00", "0x0f", "0x24", "0x16", "0x28",
+                                                      "0x2b", "0x20", "0x26", "0x2d"}}),
+                         [](const testing::TestParamInfo<PointerCase>& param) {
+                           return std::string(param.param.kind);
+                         });
+
+// A bus that runs only single transfers: the finder still reads the chip, in two steps each,
+// and the adapter line and the panel say so.
+TEST(SingleTransfersOnly, TheFinderReadsInTwoStepsAndSaysSo) {
+  ScratchDir dir("single-transfers");
+  Invocation how;
+  how.runner = {"--card", "stv0299", "--snr-db", "11.96", "--i2c-single-transfers"};
+  how.program = kHotbirdOnly;
+  how.script = "wait 1500\ndump {dir}/dump.json\n";
+  const DesktopRun run = runDesktop(dir, how);
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
+  ASSERT_FALSE(run.rows.empty());
+  EXPECT_EQ(run.rows.back().at("lock"), "1");
+  const std::vector<std::string> accepted = acceptedTexts(Shown::decibel, 11.96);
+  EXPECT_NE(std::find(accepted.begin(), accepted.end(), run.rows.back().at("snr_num")),
+            accepted.end())
+      << run.rows.back().at("snr_num");
+  EXPECT_EQ(panelRow(run, "Path"),
+            "direct registers, in split transfers: the bus has no combined ones")
+      << panelText(run);
+  EXPECT_EQ(panelRow(run, "Note").rfind("the card's bus takes no combined transfers", 0), 0u)
+      << panelText(run);
+  // The address is selected once, for the bus kept open.
+  EXPECT_EQ(linesWith(run.record, "i2c select 0x68 forced").size(), 2u)
+      << "the probe's and the window's\n"
+      << run.record;
+  expectNothingLeftOpen(run);
+
+  const CommandResult list = runAndCollect(
+      {kRunner, "--card", "stv0299", "--i2c-single-transfers", "--", kDesktop, "--list-adapters"});
+  ASSERT_EQ(list.exitCode, 0) << list.output;
+  EXPECT_NE(list.output.find("i2c-3: STV0299 (no combined transfers: split reads)"),
+            std::string::npos)
+      << list.output;
+}
+
 // --- Tuning ---
 
 // Where the first DVB-S transponder of a scan table that satisfies `wanted` stands in the
@@ -394,6 +497,15 @@ std::string selectHighBandHorizontal() {
   return "wait 300\nselect transponder " + std::to_string(index) + "\nwait 800\n";
 }
 
+// Selects the table's DVB-S transponder at `kHz` with `polarisation` in the finder.
+std::string selectTransponder(long kHz, const char* polarisation) {
+  const int index =
+      dvbsIndexInTable(kHotbird, [kHz, polarisation](long at, const std::string& pol) {
+        return at == kHz && pol == polarisation;
+      });
+  return "wait 300\nselect transponder " + std::to_string(index) + "\nwait 800\n";
+}
+
 class Tuning : public testing::TestWithParam<TuningCase> {};
 
 TEST_P(Tuning, ReachesTheCardAsTheTranspondersSecSequence) {
@@ -435,7 +547,29 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    "wait 800\n",
                    {"voltage 13", "tone off", "diseqc E0 10 38 F0", "burst A", "tone off",
-                    "tune delsys=DVB-S frequency=969000 "}}),
+                    "tune delsys=DVB-S frequency=969000 "}},
+        // F7 and F0 stay the same when the polarisation and band bits trade places; these two
+        // do not: H low band is F2, V high band F1 (10723 - 9750, 11727 - 10600 MHz).
+        TuningCase{"options_low_band_horizontal_port_a",
+                   {"--adapter", "0", "--satellite", "Hotbird-13.0E", "--diseqc", "A"},
+                   {},
+                   selectTransponder(10723000, "HORIZONTAL"),
+                   {"voltage 18", "tone off", "diseqc E0 10 38 F2", "burst A", "tone off",
+                    "tune delsys=DVB-S frequency=973000 "}},
+        TuningCase{"options_high_band_vertical_port_a",
+                   {"--adapter", "0", "--satellite", "Hotbird-13.0E", "--diseqc", "A"},
+                   {},
+                   selectTransponder(11727000, "VERTICAL"),
+                   {"voltage 13", "tone off", "diseqc E0 10 38 F1", "burst A", "tone on",
+                    "tune delsys=DVB-S frequency=1127000 "}},
+        // The README's example of a channel file: its first transponder, 11954 MHz H, on the
+        // high band of the universal LNB (11954 - 10600 MHz), without DiSEqC.
+        TuningCase{"readme_channel_file",
+                   {"--adapter", "0", "--satellite", "19.2E", "--channels",
+                    VEVOVUVADO_SOURCE_DIR "/receivers/pc/examples/astra-19.2E.conf"},
+                   {},
+                   "wait 800\n",
+                   {"voltage 18", "tone on", "tune delsys=DVB-S frequency=1354000 "}}),
     [](const testing::TestParamInfo<TuningCase>& param) { return std::string(param.param.name); });
 
 // The tunes the card was asked for, by their start ("tune delsys=DVB-S frequency=969000 "), in
@@ -483,6 +617,13 @@ TEST(TuneBack, ClosingTheFinderTunesTheCardBackToThePlayingTransponderBeforeTheP
 }
 
 // --- Faults at start-up ---
+
+std::string repeated(const std::string& line, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i)
+    text += line;
+  return text;
+}
 
 struct StartFault {
   const char* name;
@@ -555,6 +696,22 @@ INSTANTIATE_TEST_SUITE_P(
                      "  ]\n"
                      "}\n"}},
                    {"{dir}/dish.json:3: ", "DiSEqC port \"E\""}},
+        // Channel files that crashed libdvbv5 (tests/fuzz/seeds/channels), named on the
+        // command line and in an installation file.
+        StartFault{"channel_file_with_a_long_invalid_value",
+                   {"--card", "stv0299"},
+                   {"--adapter", "0", "--satellite", "19.2E", "--channels", "{dir}/long.conf"},
+                   {{"long.conf", "[A]\n\tDELIVERY_SYSTEM = DVBS\n\tMODULATION = " +
+                                      std::string(46, 'X') + "\n"}},
+                   {"{dir}/long.conf:3: ", "MODULATION", "\"XXXX"}},
+        StartFault{
+            "installation_naming_a_group_of_71_keys",
+            {"--card", "stv0299"},
+            {"--adapter", "0", "--installation", "{dir}/dish.json"},
+            {{"dish.json",
+              "{\"satellites\": [{\"channels\": \"many.conf\", \"position\": \"19.2E\"}]}\n"},
+             {"many.conf", "[A]\n" + repeated("\tDELIVERY_SYSTEM = DVBS\n", 71)}},
+            {"{dir}/many.conf:48: ", "more than 46 key lines"}},
         // Its one transponder is DVB-S2, which an STV0299 cannot receive.
         StartFault{"nothing_receivable",
                    {"--card", "stv0299"},
@@ -586,10 +743,27 @@ TEST(NoChipOnTheBus, FinderReadsTheFrontendsStatisticsInsteadAndRuns) {
   expectNothingLeftOpen(run);
 }
 
-TEST(UnpluggedWhileOpen, FinderShowsNoLockThePanelSaysSoAndItClosesCleanly) {
-  ScratchDir dir("unplug");
+// No row (up to `untilMs`) shows a figure that only a failed read makes: the worst noise
+// (-92.2 dB) or a symbol rate of -1 (-0.000 kSym).
+void expectNoFailedReadFigures(const DesktopRun& run, long untilMs = LONG_MAX) {
+  for (const Row& row : run.rows) {
+    if (std::atol(row.at("time_ms").c_str()) > untilMs)
+      break;
+    for (const auto& [column, value] : row) {
+      EXPECT_EQ(value.find("-92.2"), std::string::npos)
+          << column << " at " << row.at("time_ms") << " ms: " << value;
+      EXPECT_EQ(value.find("-0.000"), std::string::npos)
+          << column << " at " << row.at("time_ms") << " ms: " << value;
+    }
+  }
+}
+
+class UnpluggedWhileOpen : public testing::TestWithParam<const char*> {};
+
+TEST_P(UnpluggedWhileOpen, FinderShowsNoSignalThePanelSaysSoAndItClosesCleanly) {
+  ScratchDir dir(std::string("unplug-") + GetParam());
   Invocation how;
-  how.runner = {"--card", "stv0299", "--fault", "unplug-after", "1000"};
+  how.runner = {"--card", GetParam(), "--fault", "unplug-after", "1000"};
   how.program = kHotbirdOnly;
   how.script = "wait 2500\ndump {dir}/dump.json\nwait 250\n";
   const DesktopRun run = runDesktop(dir, how);
@@ -611,8 +785,65 @@ TEST(UnpluggedWhileOpen, FinderShowsNoLockThePanelSaysSoAndItClosesCleanly) {
   ASSERT_NE(unplug, std::string::npos) << run.record;
   EXPECT_LE(linesWith(run.record.substr(unplug), "open-attempt /dev/i2c-3").size(), 1u)
       << run.record.substr(unplug);
+  expectNoFailedReadFigures(run);
   expectNothingLeftOpen(run);
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, UnpluggedWhileOpen,
+                         testing::Values("stv0299", "stv0288", "dvbs2-db", "relative"),
+                         [](const testing::TestParamInfo<const char*>& param) {
+                           std::string name = param.param;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
+// The record's tunes ("tune delsys=DVB-S frequency=969000 ...") after its line `mark`.
+std::vector<std::string> tunesAfter(const std::string& record, const std::string& mark) {
+  const size_t at = record.find(mark);
+  return at == std::string::npos ? std::vector<std::string>{} : tunesOf(record.substr(at), 40);
+}
+
+class PluggedBackIn : public testing::TestWithParam<const char*> {};
+
+TEST_P(PluggedBackIn, TheProgramReopensTheCardRetunesItAndSaysSo) {
+  ScratchDir dir(std::string("replug-") + GetParam());
+  Invocation how;
+  how.runner = {"--card",       GetParam(), "--snr-db",       "11.96", "--fault",
+                "unplug-after", "1000",     "--replug-after", "1500"};
+  how.program = kHotbirdOnly;
+  // Unplugged at 1 s, back at 2.5 s; noticed within a few seconds.
+  how.script = "wait 6000\ndump {dir}/dump.json\nwait 250\n";
+  const DesktopRun run = runDesktop(dir, how);
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
+  const std::vector<std::string> before = tunesOf(run.record, 40);
+  ASSERT_FALSE(before.empty()) << run.record;
+  // The last transponder tuned before the unplug is tuned again once the card is back.
+  const std::vector<std::string> after = tunesAfter(run.record, " plug-in\n");
+  ASSERT_FALSE(after.empty()) << "not tuned again after the card came back\n" << run.record;
+  EXPECT_EQ(after.front(), before.front()) << run.record;
+  ASSERT_FALSE(run.rows.empty());
+  EXPECT_EQ(run.rows.back().at("lock"), "1") << "no lock again after the card came back";
+  const auto unlocked = std::find_if(run.rows.begin(), run.rows.end(),
+                                     [](const Row& row) { return row.at("lock") == "0"; });
+  EXPECT_NE(unlocked, run.rows.end()) << "the unplug was never seen";
+  // Noticed within a few seconds of coming back (2.5 s), locked again by 5 s.
+  const auto relocked =
+      std::find_if(unlocked, run.rows.end(), [](const Row& row) { return row.at("lock") == "1"; });
+  ASSERT_NE(relocked, run.rows.end());
+  EXPECT_LE(std::atol(relocked->at("time_ms").c_str()), 5000) << run.record;
+  EXPECT_EQ(panelRow(run, "Note"), "the card is back: reopened and tuned again") << panelText(run);
+  // While it was away. (Once back, a card that gives no CNR before lock shows the worst
+  // figure until it locks, as at any tune.)
+  expectNoFailedReadFigures(run, 2500);
+  expectNothingLeftOpen(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, PluggedBackIn, testing::Values("stv0299", "dvbs2-db"),
+                         [](const testing::TestParamInfo<const char*>& param) {
+                           std::string name = param.param;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
 
 }  // namespace
 

@@ -84,6 +84,17 @@ class Chip {
   CardState& card_;
 };
 
+// One transfer of the command begins (a read, a write, an I2C_RDWR or an SMBus call, which
+// i2c-dev each runs with the adapter locked). Before it, the driver's own status poll may have
+// moved the chip's register pointer.
+void beginTransfer(CardState& card) {
+  if (!card.driverPollsBetweenTransfers() || !Chip(card).answers(demodregisters::kAddress))
+    return;
+  const int status = demodregisters::registersOf(card.kind().chip).status;
+  card.registerPointer() = static_cast<uint8_t>(status + 1);
+  card.record().linef("i2c driver read 0x%02x reg 0x%02x", demodregisters::kAddress, status);
+}
+
 bool transfer(CardState& card, int address, bool isRead, uint8_t* bytes, size_t length) {
   Chip chip(card);
   if (!chip.answers(address)) {
@@ -98,6 +109,9 @@ bool transfer(CardState& card, int address, bool isRead, uint8_t* bytes, size_t 
 }
 
 bool answerRdwr(CardState& card, IoctlCall& call) {
+  // i2c_transfer() on an adapter without master_xfer.
+  if (!card.combinedTransfers())
+    return failWith(call, EOPNOTSUPP);
   auto* rdwr = call.argumentAs<i2c_rdwr_ioctl_data>();
   if (!rdwr)
     return failWith(call, EFAULT);
@@ -108,6 +122,7 @@ bool answerRdwr(CardState& card, IoctlCall& call) {
                                                        rdwr->nmsgs * sizeof(i2c_msg)));
   if (!msgs)
     return failWith(call, EFAULT);
+  beginTransfer(card);
   for (uint32_t i = 0; i < rdwr->nmsgs; ++i) {
     uint8_t* buf = call.pointee(reinterpret_cast<uint8_t*>(msgs),
                                 i * sizeof(i2c_msg) + offsetof(i2c_msg, buf), msgs[i].len);
@@ -125,6 +140,7 @@ bool answerSmbus(CardState& card, int address, IoctlCall& call) {
   if (!smbus)
     return failWith(call, EFAULT);
   const bool isRead = smbus->read_write == I2C_SMBUS_READ;
+  beginTransfer(card);
   size_t length = 0;
   switch (smbus->size) {
     case I2C_SMBUS_QUICK:
@@ -202,7 +218,7 @@ bool answerI2cIoctl(CardState& card, UMockdevIoctlClient* client, IoctlCall& cal
       auto* funcs = call.argumentAs<unsigned long>();
       if (!funcs)
         return failWith(call, EFAULT);
-      *funcs = I2C_FUNC_I2C | I2C_FUNC_SMBUS_EMUL;
+      *funcs = (card.combinedTransfers() ? I2C_FUNC_I2C : 0) | I2C_FUNC_SMBUS_EMUL;
       call.complete(0);
       return true;
     }
@@ -232,6 +248,7 @@ bool answerI2cRead(CardState& card, UMockdevIoctlClient* client, IoctlCall& call
   if (card.unplugged())
     return failWith(call, ENODEV);
   const int address = selectedAddress(client);
+  beginTransfer(card);
   if (address < 0 || !transfer(card, address, true, call.buffer(), call.bufferLength()))
     return failWith(call, ENXIO);
   call.complete(static_cast<long>(call.bufferLength()));
@@ -243,6 +260,7 @@ bool answerI2cWrite(CardState& card, UMockdevIoctlClient* client, IoctlCall& cal
   if (card.unplugged())
     return failWith(call, ENODEV);
   const int address = selectedAddress(client);
+  beginTransfer(card);
   if (address < 0 || !transfer(card, address, false, call.buffer(), call.bufferLength()))
     return failWith(call, ENXIO);
   call.complete(static_cast<long>(call.bufferLength()));

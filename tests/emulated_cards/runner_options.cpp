@@ -35,6 +35,10 @@ std::string runnerUsage() {
          "  --offset-khz X          the carrier offset the chip reports (default 0)\n"
          "  --i2c-bus N             the card's bus is /dev/i2c-N (default 3)\n"
          "  --i2c-driver-bound      I2C_SLAVE on the demodulator answers EBUSY\n"
+         "  --i2c-driver-polls      the driver reads the status register between any two\n"
+         "                          separate transfers, moving the chip's register pointer\n"
+         "  --i2c-single-transfers  the bus has no I2C_FUNC_I2C: I2C_RDWR is EOPNOTSUPP\n"
+         "  --replug-after MS       with --fault unplug-after: plugged back in MS later\n"
          "  --fault eacces|ebusy|no-chip|unplug-after MS\n"
          "  --no-adapter            a machine with no DVB device\n"
          "  --record FILE           what the card was asked and answered, with times\n"
@@ -119,6 +123,17 @@ std::optional<RunnerOptions> parseRunnerOptions(const std::vector<std::string>& 
       o.i2cBus = static_cast<int>(n);
     } else if (a == "--i2c-driver-bound") {
       o.chipHeldByDriver = true;
+    } else if (a == "--i2c-driver-polls") {
+      o.driverPolls = true;
+    } else if (a == "--i2c-single-transfers") {
+      o.combinedTransfers = false;
+    } else if (a == "--replug-after") {
+      if (!value(v))
+        return std::nullopt;
+      if (!whole(v, o.replugAfterMs, 0, 3600000)) {
+        error = "--replug-after wants a time in ms";
+        return std::nullopt;
+      }
     } else if (a == "--no-adapter") {
       o.adapter = false;
     } else if (a == "--fault") {
@@ -163,6 +178,10 @@ std::optional<RunnerOptions> parseRunnerOptions(const std::vector<std::string>& 
   }
   if (o.command.empty()) {
     error = "no command after --";
+    return std::nullopt;
+  }
+  if (o.replugAfterMs >= 0 && o.fault != Fault::unplug) {
+    error = "--replug-after needs --fault unplug-after";
     return std::nullopt;
   }
   if (!o.kind)

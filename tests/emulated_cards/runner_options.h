@@ -19,8 +19,11 @@ struct RunnerOptions {
   bool adapter = true;
   int i2cBus = 3;
   bool chipHeldByDriver = false;
+  bool driverPolls = false;
+  bool combinedTransfers = true;
   Fault fault = Fault::none;
   long unplugAfterMs = 0;
+  long replugAfterMs = -1;  // after the unplug; -1: never
   long timeoutMs = 60000;
   std::string record;
   std::vector<std::string> command;

@@ -54,6 +54,19 @@ elseif(NOT EXISTS "${SCRATCH}/out/finder.png")
   list(APPEND problems "the installed simulator wrote no finder.png: ${output}")
 endif()
 
+# Installed, --pointing reads the magnetic model from the program's data folder.
+if(NOT EXISTS "${installed}/${DATADIR}/vevovuvado/magnetic/wmm2025.wmm.cof")
+  list(APPEND problems "the magnetic model is not installed")
+endif()
+execute_process(
+  COMMAND "${installed}/${BINDIR}/vevovuvado-desktop" --pointing --json --site 52.52,13.405
+          --satellite 19.2E
+  WORKING_DIRECTORY "${SCRATCH}"
+  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+if(NOT status EQUAL 0 OR output MATCHES "could not be read" OR NOT output MATCHES "azimuthTrue")
+  list(APPEND problems "the installed --pointing failed or found no magnetic model (${status}): ${errors}${output}")
+endif()
+
 if(problems)
   list(JOIN problems "\n  " report)
   message(FATAL_ERROR "the desktop install:\n  ${report}")

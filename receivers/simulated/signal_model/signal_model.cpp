@@ -9,12 +9,12 @@
 
 namespace {
 constexpr long kRefreshMs = 100;
-constexpr int kTerrestrialId = 70;
+constexpr int kTerrestrialId = demodregisters::kTerrestrialId;
 constexpr int kStv0299bId = demodregisters::kStv0299bId;
 constexpr int kStv0288Id = demodregisters::kStv0288Id;
 constexpr int kSatDemod = demodregisters::kAddress;
-constexpr int kSecondDevice = 0x08;
-constexpr int kTerrestrialQualityRegister = 0x1C;
+constexpr int kSecondDevice = demodregisters::kSecondDeviceAddress;
+constexpr int kTerrestrialQualityRegister = demodregisters::kTerrestrialQualityRegister;
 // Carriers closer than this are one to the demodulator.
 constexpr long kSameCarrierKHz = 2000;
 // A locked carrier wanders a little around the LNB's drift.
@@ -223,7 +223,9 @@ void SignalModel::writeSatelliteRegisters(double snrDb, double lossDb, bool lock
   putBytes(bus, chip.errors, locked ? signalmath::errorCount(margin) : 65535, 2);
   putBytes(bus, chip.noise, signalmath::noiseValueForSnr(snrDb), 2);
   // Bit 3 of the second device's byte is set for horizontal polarisation.
-  bus.setPlainReadByte(kSecondDevice, transponder.satellite.polarisation == 0 ? 0x08 : 0x00);
+  bus.setPlainReadByte(kSecondDevice, transponder.satellite.polarisation == 0
+                                          ? demodregisters::kPolarisationHorizontalBit
+                                          : 0x00);
 }
 
 void SignalModel::writeTerrestrial(double snrDb, double lossDb, bool locked) {
