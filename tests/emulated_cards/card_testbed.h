@@ -59,7 +59,7 @@ class CardTestbed {
   std::vector<UMockdevIoctlBase*> handlers_;
   std::vector<std::string> devices_;  // sysfs paths, children before parents
   std::vector<std::string> nodes_;
-  std::vector<std::string> descriptions_;               // parents first
+  std::vector<std::string> descriptions_;                       // parents first
   std::vector<std::pair<std::string, EmulatedNode>> emulated_;  // node, what it is
   std::string error_;
 };
