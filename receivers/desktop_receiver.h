@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "channel_file.h"
+#include "demux_calls.h"
 #include "host/edvb.h"
 #include "host/eskin.h"
 #include "host/receiver.h"
@@ -123,6 +125,17 @@ class DesktopReceiver {
   // A tune the plug-in asked for has not all reached the tuner yet (the switch and LNB commands
   // go one after another, the frequency last). Default false: the receiver tunes at once.
   virtual bool sendingTune() const { return false; }
+
+  // --- The stream's tables: which satellite it is, and its transponder list ---
+
+  // The demux the program reads the locked stream's NIT and SDT from, and the calls that reach
+  // it; nullptr (the default) where the receiver has none: then nothing is identified.
+  virtual DemuxCalls* demuxCalls() { return nullptr; }
+  // Its path, as the program's lines name it ("/dev/dvb/adapter0/demux0"). Default empty.
+  virtual std::string demuxPath() const { return ""; }
+  // What the demodulator can receive, for the transponder list --scan writes. Default DVB-S
+  // QPSK only, the two chips the finder reads.
+  virtual DemodulatorReach demodulatorReach() const { return DemodulatorReach::kDvbsQpsk; }
 
   // --- What only a receiver with a model behind it can do (scripts, keys, measurements) ---
 

@@ -213,9 +213,11 @@ TEST_F(SatStartupTest, PickingASatelliteRefillsTheListAndRetunesItsFirstTranspon
   auto w = open();
   debuglog::clear();
   w->refreshTimer.stop();
-  ASSERT_EQ(w->satCombo->choose(1), 0);  // 13.0E: nothing there equals the playing transponder
-  EXPECT_EQ(texts(*w->tpCombo), (std::vector<std::string>{"11034 / 27500 / V", "10992 / 27500 / V",
-                                                          "12476 / 29900 / H"}));
+  // 13.0E: nothing there equals the playing transponder (its 11836 H is another satellite's).
+  ASSERT_EQ(w->satCombo->choose(1), 0);
+  EXPECT_EQ(texts(*w->tpCombo),
+            (std::vector<std::string>{"11034 / 27500 / V", "10992 / 27500 / V", "12476 / 29900 / H",
+                                      "11836 / 27500 / H"}));
   EXPECT_EQ(w->tpCombo->getCurrentIndex(), 0);
   EXPECT_EQ(w->currentTP, &network("Satellite 13.0E").possibleTransponders.front());
   EXPECT_EQ(receiver.tuneCount(), 2);

@@ -192,18 +192,21 @@ TEST(SimCommandLine, DemonstrationWritesWindowToneAndLogAndSaysWhere) {
   const auto rows = readLines(dir + "/vevovuvado-out/readings.csv");
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows[0].rfind("time_ms,snr_num,", 0), 0u) << rows[0];
-  EXPECT_EQ(rows.size(), 41u);  // ten seconds of refreshes and the header
+  EXPECT_EQ(rows.size(), 65u);  // sixteen seconds of refreshes and the header
   const auto log = readLines(dir + "/vevovuvado-out/debug.log");
   EXPECT_EQ(countLinesStartingWith(log, "sound 1"), 1);
   EXPECT_EQ(countLinesStartingWith(log, "[Vevovuvado] SwichtSkinExec verlassen"), 2);
 
-  // The pitch rises while the dish comes onto the satellite. The sweep reaches the peak 5.25 s
-  // in; the device's queue plays the tone about half a second after it was written, and below
-  // 0 dB (before about 3.5 s) the tone is silent.
+  // The dish starts on the neighbour on the same carrier, a full signal: the tone plays, and the
+  // tables say it is the wrong satellite (the CSV's identification). Then the pitch rises while
+  // the dish comes onto the satellite: the sweep starts 5 s in and reaches the peak 8.75 s in;
+  // the device's queue plays the tone about half a second after it was written, and below 0 dB
+  // (before about 7 s) the tone is silent.
   const Wav wav = readWav(dir + "/vevovuvado-out/tone.wav");
   ASSERT_EQ(wav.rate, 12000);
-  ASSERT_GE(wav.samples.size(), 9u * 12000u);
-  const double checkpoints[] = {4.5, 5.0, 5.5};
+  ASSERT_GE(wav.samples.size(), 13u * 12000u);
+  EXPECT_NEAR(pitchHz(wav, 2.5, 3.5), 1370, 60);
+  const double checkpoints[] = {8.0, 8.5, 9.0};
   double previous = 0;
   for (double t : checkpoints) {
     const double pitch = pitchHz(wav, t - 0.2, t);
@@ -212,8 +215,13 @@ TEST(SimCommandLine, DemonstrationWritesWindowToneAndLogAndSaysWhere) {
   }
   // Far off the satellite there is no tone; on the peak 12 dB give a phase step of 120, that is
   // 120 * 12000 / 1024 Hz.
-  EXPECT_EQ(pitchHz(wav, 2.0, 3.0), 0);
-  EXPECT_NEAR(pitchHz(wav, 8.0, 9.0), 1406, 60);
+  EXPECT_EQ(pitchHz(wav, 5.5, 6.5), 0);
+  EXPECT_NEAR(pitchHz(wav, 11.5, 12.5), 1406, 60);
+  bool wrong = false;
+  for (const std::string& row : rows)
+    wrong = wrong || row.find(",wrong,13.0E,") != std::string::npos;
+  EXPECT_TRUE(wrong) << "the neighbour is flagged";
+  EXPECT_NE(rows.back().find(",confirmed,19.2E,"), std::string::npos) << rows.back();
 }
 
 TEST(SimCommandLine, HelpDescribesEveryOptionTheKeysAndTheExitCodes) {

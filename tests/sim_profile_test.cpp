@@ -111,6 +111,32 @@ TEST(SimProfile, SkinEntriesAreAddedToTheBuiltInSkin) {
   EXPECT_EQ(e.children.at("snr").position, ePoint(5, 6));
 }
 
+TEST(SimProfile, NetworkTablesAreReadWithTheirDefaults) {
+  Profile profile;
+  std::string error;
+  ASSERT_TRUE(parseProfile(withChange("/networks/1/tables", json::parse(R"({
+      "sent": true, "damage": "crc", "network_name": "HOT BIRD", "network_id": 318,
+      "stated_position": 0, "also_lists": [192, -300],
+      "services": [{"provider": "RAI", "name": "Rai 1"}]})")),
+                           "p.json", &profile, &error))
+      << error;
+  const NetworkTablesSpec& given = profile.networks[1].tables;
+  EXPECT_EQ(given.damage, NetworkTablesSpec::Damage::crc);
+  EXPECT_EQ(given.networkName, "HOT BIRD");
+  EXPECT_EQ(given.networkId, 318);
+  EXPECT_EQ(given.statedPosition, 0);
+  EXPECT_EQ(given.alsoLists, (std::vector<int>{192, -300}));
+  ASSERT_EQ(given.services.size(), 1u);
+  EXPECT_EQ(given.services[0].name, "Rai 1");
+  // Left out: sent, undamaged, named and placed as the network.
+  const NetworkTablesSpec& plain = profile.networks[0].tables;
+  EXPECT_TRUE(plain.sent);
+  EXPECT_EQ(plain.damage, NetworkTablesSpec::Damage::none);
+  EXPECT_TRUE(plain.networkName.empty());
+  EXPECT_FALSE(plain.statedPosition);
+  EXPECT_TRUE(plain.alsoLists.empty());
+}
+
 TEST(SimProfile, BadDocumentsGetOneMessageWithFileAndPlace) {
   struct Case {
     std::string text;
@@ -144,6 +170,19 @@ TEST(SimProfile, BadDocumentsGetOneMessageWithFileAndPlace) {
        "p.json:1: at /signal/beamwidth_deg: must be above 0"},
       {withChange("/signal/dish", json::array()),
        "p.json:1: at /signal/dish: expected an object, found an array"},
+      {withChange("/networks/0/tables", json::parse(R"({"damage": "bent"})")),
+       "p.json:1: at /networks/0/tables/damage: unknown damage \"bent\" (expected none, crc or "
+       "truncated)"},
+      {withChange("/networks/0/tables", json::parse(R"({"also_lists": [130, "13E"]})")),
+       "p.json:1: at /networks/0/tables/also_lists/1: must be an orbital position"},
+      {withChange("/networks/0/tables", json::parse(R"({"stated_position": 1801})")),
+       "p.json:1: at /networks/0/tables/stated_position: out of range -1800 to 1800"},
+      {withChange("/networks/0/tables", json::parse(R"({"network_id": 0})")),
+       "p.json:1: at /networks/0/tables/network_id: 0 is out of range"},
+      {withChange("/networks/0/tables", json::parse(R"({"services": [{"name": "x"}]})")),
+       "p.json:1: at /networks/0/tables/services/0: missing field \"provider\""},
+      {withChange("/networks/0/tables", json::parse(R"({"sent": 1})")),
+       "p.json:1: at /networks/0/tables/sent: expected true or false"},
       {withChange("/skin", json::parse(R"({"colors": {"std_red": "red"}})")),
        "p.json:1: at /skin/colors/std_red: expected a colour \"#RRGGBB\""},
       {withChange("/skin", json::parse(R"({"elements": {"e": {"x": 0, "y": 0, "width": 1}}})")),

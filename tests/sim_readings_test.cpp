@@ -94,7 +94,13 @@ const char* const kColumns[] = {"time_ms",
                                 "pitch_hz",
                                 "true_snr_db",
                                 "azimuth_error_deg",
-                                "elevation_error_deg"};
+                                "elevation_error_deg",
+                                "identification",
+                                "identified_position",
+                                "network",
+                                "onid",
+                                "tsid",
+                                "identification_text"};
 
 // The row of the last refresh at or before `timeMs`.
 const std::map<std::string, std::string>* rowAt(const Csv& csv, double timeMs) {
@@ -337,7 +343,20 @@ TEST(SimReadingsCsv, AbsentWidgetsAndToneLeaveTheirCellsEmpty) {
   r.sync = BoxState::unticked;
   r.trueSnrDb = 11.5;
   r.azimuthDeg = -0.25;
-  EXPECT_EQ(csvRow(r), "750,63%,,,,,,,1,,0,,,,11.500,-0.250,0.000");
+  // No identification yet: its six cells are empty.
+  EXPECT_EQ(csvRow(r), "750,63%,,,,,,,1,,0,,,,11.500,-0.250,0.000,,,,,,");
+  Identification wrong;
+  wrong.state = IdentificationState::kWrong;
+  wrong.text = "this is 13.0E, not 19.2E";
+  wrong.expected = 192;
+  wrong.position = 130;
+  wrong.network = "Eutelsat, 13E";
+  wrong.onid = 318;
+  wrong.tsid = 12400;
+  r.identification = wrong;
+  EXPECT_EQ(csvRow(r),
+            "750,63%,,,,,,,1,,0,,,,11.500,-0.250,0.000,wrong,13.0E,\"Eutelsat, 13E\","
+            "318,12400,\"this is 13.0E, not 19.2E\"");
   r.hasSnrSound = true;
   r.snrSound = 100;
   EXPECT_NE(csvRow(r).find(",100,1171.87500,"), std::string::npos) << csvRow(r);

@@ -253,6 +253,7 @@ class BareTarget : public ScriptTarget {
   bool writeDump(const std::string&, std::string*) override { return true; }
   bool writePng(const std::string&, std::string*) override { return true; }
   bool writeWindowPng(const std::string&, int, int, std::string*) override { return true; }
+  bool writeScan(const std::string&, std::string*) override { return true; }
 
  private:
   BareReceiver bare;

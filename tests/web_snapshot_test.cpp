@@ -36,6 +36,22 @@ Reading satelliteReading() {
   return r;
 }
 
+// Locked on the neighbour, and the tables have said so.
+Reading identifiedReading() {
+  Reading r = satelliteReading();
+  Identification wrong;
+  wrong.state = IdentificationState::kWrong;
+  wrong.text = "this is 13.0E, not 19.2E";
+  wrong.expected = 192;
+  wrong.position = 130;
+  wrong.network = "Eutelsat 13E";
+  wrong.onid = 318;
+  wrong.tsid = 12400;
+  wrong.services = {"Rai 1"};
+  r.identification = wrong;
+  return r;
+}
+
 Reading terrestrialReading() {
   Reading r;
   r.timeMs = 500;
@@ -79,12 +95,14 @@ FinderSnapshot snapshotOf(const Reading& reading) {
   s.reading = reading;
   s.snrUnit = "dB";
   s.peakText = "best: none yet";
+  if (reading.identification)
+    s.identification = pageIdentification(*reading.identification);
   return s;
 }
 
 // Every column of the CSV row finds its value in the typed reading, under its typed name.
 TEST(WebTypedReading, AgreesWithTheCsvRowColumnForColumn) {
-  for (const Reading& reading : {satelliteReading(), terrestrialReading()}) {
+  for (const Reading& reading : {satelliteReading(), terrestrialReading(), identifiedReading()}) {
     FinderSnapshot s = snapshotOf(reading);
     s.hasDishError = true;
     const json j = json::parse(compactJson(typedReading(s, 7)));
@@ -110,6 +128,12 @@ TEST(WebTypedReading, AgreesWithTheCsvRowColumnForColumn) {
         {"true_snr_db", json::json_pointer("/dish/true_snr_db")},
         {"azimuth_error_deg", json::json_pointer("/dish/azimuth_error_deg")},
         {"elevation_error_deg", json::json_pointer("/dish/elevation_error_deg")},
+        {"identification", json::json_pointer("/identification/state")},
+        {"identified_position", json::json_pointer("/identification/position")},
+        {"network", json::json_pointer("/identification/network")},
+        {"onid", json::json_pointer("/identification/onid")},
+        {"tsid", json::json_pointer("/identification/tsid")},
+        {"identification_text", json::json_pointer("/identification/text")},
     };
     for (size_t column = 0; column < header.size(); ++column) {
       const std::string& name = header[column];

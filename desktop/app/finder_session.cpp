@@ -8,6 +8,7 @@
 
 #include "dump/host_windows.h"
 #include "dump/state_dump.h"
+#include "identification_json.h"
 #include "input/shown_text.h"
 #include "panel_content.h"
 #include "readings/finder_readout.h"
@@ -30,6 +31,10 @@ FinderSession::FinderSession(eMainloop::Time time, const ReceiverMaker& make)
       room(make(hostReceiver)),
       skin(room->skin()),
       tap(room->seam(), room->frontendSource(), room->noiseRegister()) {
+  if (DemuxCalls* demux = room->demuxCalls()) {
+    streamIdentifier = std::make_unique<SatelliteIdentifier>(*demux, room->demuxPath());
+    follower = std::make_unique<LockFollower>(*streamIdentifier);
+  }
   hostReceiver.install();
   eSkin::setActive(&skin);
   eMessageBox::clearMessageBoxes();
@@ -125,6 +130,7 @@ void FinderSession::measured() {
 void FinderSession::record(Reading reading, int64_t measuredUs) {
   eWidget* finder = finderWindow();
   readFinderWidgets(finder, &reading);
+  followStream(&reading);
   reading.toneOn = boxTicked(finder, "sound") && room->audio().openDescriptors() > 0;
   // The chart's point and the CSV's row are made once, for the panel, the file and the page.
   const SignalPoint point = signalPoint(reading);
@@ -140,6 +146,76 @@ void FinderSession::record(Reading reading, int64_t measuredUs) {
   if (onRecorded)
     onRecorded(reading, point, row);
   lastReading = std::move(reading);
+}
+
+void FinderSession::followStream(Reading* reading) {
+  if (!follower)
+    return;
+  std::optional<TunedStream> tuned;
+  const eTransponder* tp = tunedTransponder();
+  if (room->mode() == FinderMode::satellite && tp && tp->satellite.valid) {
+    tuned = TunedStream{static_cast<uint64_t>(hostReceiver.tuneCount()), tp->satellite.frequency,
+                        tp->satellite.polarisation, tp->satellite.orbital_position};
+  }
+  follower->refresh(tuned, reading->lock == BoxState::ticked, loop().nowMs());
+  reading->identification = streamIdentifier->identification();
+  if (!scanPath.empty() && !scanWritten && reading->identification &&
+      reading->identification->state == IdentificationState::kConfirmed)
+    scanWritten = scanTo(scanPath, &scanSaid);
+}
+
+std::string FinderSession::whyNoScan() const {
+  const std::optional<Identification>& id =
+      streamIdentifier ? streamIdentifier->identification() : std::nullopt;
+  // Only the tuned satellite's own table: a neighbour's would list the wrong satellite.
+  if (id && id->state == IdentificationState::kWrong && id->position)
+    return "the dish sees " + orbitalPositionName(*id->position) + ", not " +
+           orbitalPositionName(id->expected) + ": nothing scanned";
+  return "no network table has confirmed the satellite chosen: nothing scanned";
+}
+
+bool FinderSession::scanTo(const std::string& path, std::string* said) {
+  const std::optional<Identification>& id =
+      streamIdentifier ? streamIdentifier->identification() : std::nullopt;
+  if (!id || id->state != IdentificationState::kConfirmed || !streamIdentifier->network() ||
+      !id->position) {
+    *said = whyNoScan();
+    return false;
+  }
+  const std::vector<SatelliteDelivery> found =
+      scanTransponders(*streamIdentifier->network(), *id->position, room->demodulatorReach());
+  if (!writeChannelFile(path, found, said))
+    return false;
+  *said = "wrote " + std::to_string(found.size()) + " transponder" +
+          (found.size() == 1 ? "" : "s") + " of " + orbitalPositionName(*id->position) + " to " +
+          shownPath(path);
+  return true;
+}
+
+bool FinderSession::writeScan(const std::string& path, std::string* error) {
+  std::string said;
+  if (scanTo(path, &said))
+    return true;
+  *error = said;
+  return false;
+}
+
+const eTransponder* FinderSession::tunedTransponder() {
+  // What the finder tuned last; before its first tune, what the receiver plays.
+  return hostReceiver.lastTuned() ? hostReceiver.lastTuned() : hostReceiver.currentTransponder();
+}
+
+std::string FinderSession::scanKey() {
+  const eTransponder* tp = tunedTransponder();
+  const std::string path =
+      "scan-" + orbitalPositionName(tp ? tp->satellite.orbital_position : 0) + ".conf";
+  std::string said;
+  scanTo(path, &said);
+  return said;
+}
+
+std::string FinderSession::scanReport() const {
+  return scanWritten || !scanSaid.empty() ? scanSaid : whyNoScan();
 }
 
 bool FinderSession::recordCsv(const std::string& path, std::string* error) {
@@ -257,6 +333,10 @@ bool FinderSession::writeDump(const std::string& path, std::string* error) {
       rows.push_back({{"label", row.label}, {"value", row.value}});
     state["panel"] = {{"title", shown.title}, {"rows", rows}};
   }
+  // Which satellite the stream said it is at the last refresh (null before a lock).
+  if (streamIdentifier)
+    state["identification"] =
+        identificationJson(lastReading ? lastReading->identification : std::nullopt);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (out)
     out << state.dump(2) << "\n";

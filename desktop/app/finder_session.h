@@ -22,6 +22,7 @@
 #include "device_override.h"
 #include "host/host.h"
 #include "host/receiver.h"
+#include "lock_follower.h"
 #include "panel_view.h"
 #include "pointing_plan.h"
 #include "readings/measurement_tap.h"
@@ -69,6 +70,18 @@ class FinderSession : public ScriptTarget {
   // The peak hold starts again from the next refresh.
   void resetPeak() { peak.reset(); }
   const PeakHold& peakHold() const { return peak; }
+  // Which satellite the locked stream is, read from its tables through the receiver's demux;
+  // nullptr where the receiver has none.
+  const SatelliteIdentifier* identifier() const { return streamIdentifier.get(); }
+  // --scan: once a locked stream's NIT has confirmed the satellite the finder is set to, that
+  // satellite's transponders go to `path` (writeScan()), once; what happened is scanReport().
+  void scanWhenIdentified(std::string path) { scanPath = std::move(path); }
+  // "wrote 5 transponders of 19.2E to FILE", or why nothing was written (yet).
+  std::string scanReport() const;
+  bool scanDone() const { return scanWritten; }
+  // The window's key N: the same into "scan-19.2E.conf" (the satellite the finder is set to) in
+  // the current folder; returns the line that says what happened.
+  std::string scanKey();
   // A line the panel shows until the next one (a key that does nothing on this receiver).
   void setNotice(std::string text) { notice = std::move(text); }
 
@@ -121,6 +134,7 @@ class FinderSession : public ScriptTarget {
   bool writeDump(const std::string& path, std::string* error) override;
   bool writePng(const std::string& path, std::string* error) override;
   bool writeWindowPng(const std::string& path, int width, int height, std::string* error) override;
+  bool writeScan(const std::string& path, std::string* error) override;
 
  private:
   using PluginExec = int (*)(void*);
@@ -128,6 +142,13 @@ class FinderSession : public ScriptTarget {
   // At the finder's measurement: the receiver's side now, the widgets once the refresh is over.
   void measured();
   void record(Reading reading, int64_t measuredUs);
+  // Runs the identification with the refresh `reading` and puts what it says there.
+  void followStream(Reading* reading);
+  // The tuned satellite's transponders to `path` once a table has confirmed it; `said` is the
+  // line that says what was written, or why nothing was.
+  bool scanTo(const std::string& path, std::string* said);
+  std::string whyNoScan() const;
+  const eTransponder* tunedTransponder();
   void toneWritten(const int8_t* samples, long accepted);
   void playedSound(const int8_t* samples, size_t count);  // the audio device's play-out sink
   // Prints the receiver's notice on standard error once, as soon as there is one.
@@ -136,6 +157,9 @@ class FinderSession : public ScriptTarget {
   HostClock clock;
   StandInReceiver hostReceiver;
   std::unique_ptr<DesktopReceiver> room;
+  // Read through the receiver's demux, so gone before the receiver.
+  std::unique_ptr<SatelliteIdentifier> streamIdentifier;
+  std::unique_ptr<LockFollower> follower;
   eSkin skin;
   MeasurementTap tap;
   InstalledSeam seam{tap};
@@ -152,6 +176,9 @@ class FinderSession : public ScriptTarget {
   ReadingsHistory history;
   PeakHold peak;
   std::optional<Reading> lastReading;
+  std::string scanPath;
+  std::string scanSaid;
+  bool scanWritten = false;
   std::string notice;
   bool noticeTold = false;
   std::optional<PointingContext> where;

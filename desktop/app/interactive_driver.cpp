@@ -56,6 +56,8 @@ bool InteractiveDriver::take(const SdlFront::Input& input) {
   }
   if (finder && input.resetPeak)
     simulation.resetPeak();
+  if (receiver.mode() == FinderMode::satellite && input.scan)
+    simulation.setNotice(simulation.scanKey());
   return !input.keys.empty();
 }
 

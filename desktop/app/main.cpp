@@ -180,6 +180,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "vevovuvado-desktop: %s\n", error.c_str());
       return 1;
     }
+    if (!options.scan.empty())
+      simulation.scanWhenIdentified(options.scan);
     // Stops with the program: before the simulation it publishes from goes.
     std::unique_ptr<WebServing> serving;
     if (!options.serve.empty() && !(serving = serveFinderPage(simulation, options.serve, &error)))
@@ -222,6 +224,15 @@ int main(int argc, char** argv) {
       status = runInteractive(simulation, outputs, display);
     }
     debuglog::setSink(nullptr);
+    if (!options.scan.empty()) {
+      if (simulation.scanDone()) {
+        std::printf("vevovuvado-desktop: --scan: %s\n", simulation.scanReport().c_str());
+      } else {
+        std::fprintf(stderr, "vevovuvado-desktop: --scan %s: %s\n", options.scan.c_str(),
+                     simulation.scanReport().c_str());
+        status = status == 0 ? 1 : status;
+      }
+    }
     if (!scripted && status == 0)
       sayWhere(written, "Written:");
   }

@@ -32,6 +32,7 @@ const ValueOption kValueOptions[] = {
     {"--serve", &SimOptions::serve},
     {"--site", &SimOptions::site},
     {"--declination", &SimOptions::declination},
+    {"--scan", &SimOptions::scan},
 };
 
 bool acceptableValue(const std::string& flag, const std::string& value, std::string* error) {
@@ -110,6 +111,9 @@ const char* helpText() {
          "  --region NAME   a terrestrial card's region from /usr/share/dvb/dvb-t\n"
          "                  (\"uk-CrystalPalace\"), or such a file\n"
          "  --channels FILE the transponders of a DVBv5 channel file (dvbv5-scan's)\n"
+         "  --scan FILE     once the stream locked on has confirmed the satellite chosen,\n"
+         "                  write the transponders its network lists there that the card\n"
+         "                  can receive, as a DVBv5 channel file (for --channels)\n"
          "  --playing TP    the transponder playing as the finder opens, which closing it\n"
          "                  tunes back to (\"11836H\", \"12188.5V@19.2E\", \"474\" MHz);\n"
          "                  without it closing the finder powers the frontend down\n"
@@ -179,6 +183,9 @@ const char* helpText() {
          "  W, S            tilt the dish up, down by 0.1 degree (with Shift 0.02)\n"
          "  A, D            turn the dish west, east by 0.1 degree (with Shift 0.02)\n"
          "  P               forget the best reading (the panel's peak hold)\n"
+         "  N               write the transponders of the satellite the finder is set to,\n"
+         "                  once its tables have confirmed it, to scan-POSITION.conf (as\n"
+         "                  --scan does)\n"
          "Closing the window or Ctrl-C closes the finder as Escape does.\n"
          "\n"
          "Exit codes:\n"

@@ -35,6 +35,7 @@ struct SimOptions {
   std::string declination;
   bool pointing = false;  // --pointing: print where to point the dish, and exit
   bool json = false;      // --json: --pointing's output as JSON
+  std::string scan;       // --scan FILE: the tuned satellite's transponders; empty: none
   bool realTime = false;  // --real-time: a script's waits pass on the wall clock
   bool headless = false;
   bool help = false;

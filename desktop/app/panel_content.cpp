@@ -60,6 +60,12 @@ PanelView composePanel(const DesktopReceiver& receiver, const PanelCommon& commo
     for (PointingLine& line : pointingLines(common.pointing->pointing, common.pointing->dish))
       view.rows.push_back({std::move(line.label), std::move(line.value)});
   }
+  if (common.lastReading && common.lastReading->identification) {
+    const Identification& id = *common.lastReading->identification;
+    // A lock on the wrong satellite is what a person aligning by hand most often misses.
+    view.rows.push_back(
+        {id.state == IdentificationState::kWrong ? "WRONG SATELLITE" : "Satellite", id.text});
+  }
   view.rows.insert(view.rows.end(), own.notes.begin(), own.notes.end());
   if (!common.notice.empty())
     view.rows.push_back({"Keys", common.notice});

@@ -41,7 +41,8 @@ std::vector<LegendRow> finderLegend(FinderMode mode, bool dishKeys) {
                                {"\xE2\x86\x90 \xE2\x86\x92", "previous or next entry of a list"},
                                {"Esc", "close a list, or quit"},
                                {"F2 g", "green key: compact view and back"},
-                               {"P", "forget the best reading"}});
+                               {"P", "forget the best reading"},
+                               {"N", "write the satellite's transponders"}});
       return rows;
     case FinderMode::terrestrial:
       if (dishKeys)

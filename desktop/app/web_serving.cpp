@@ -10,6 +10,7 @@
 #include "input/shown_text.h"
 #include "page_pointing.h"
 #include "panel_content.h"
+#include "snapshot_json.h"
 
 namespace {
 int64_t unixMicroseconds() {
@@ -109,6 +110,8 @@ void WebServing::publish(const Reading& reading, const SignalPoint& point, const
     s.carrier = (*status & carrierstate::kCarrier) ? BoxState::ticked : BoxState::unticked;
   s.hasDishError = receiver.hasDishError;
   s.pointing = pagePointing(session.pointingNow());
+  if (reading.identification)
+    s.identification = pageIdentification(*reading.identification);
   board.publish(std::move(s), point, row);
 }
 

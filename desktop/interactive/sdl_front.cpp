@@ -160,6 +160,7 @@ SdlFront::Input SdlFront::poll() {
       if (action.isRemoteKey)
         input.keys.push_back(action.remoteKey);
       input.resetPeak = input.resetPeak || action.resetPeak;
+      input.scan = input.scan || action.scan;
       input.azimuthStep += action.azimuthStep;
       input.elevationStep += action.elevationStep;
     }

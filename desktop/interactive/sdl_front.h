@@ -42,6 +42,7 @@ class SdlFront {
     double elevationStep = 0;  // degrees, positive tilts it up (W)
     bool quit = false;         // the window was closed
     bool resetPeak = false;    // P: forget the panel's best reading
+    bool scan = false;         // N: write the satellite's transponders
   };
   // Takes every pending desktop event without waiting.
   Input poll();

@@ -44,6 +44,10 @@ KeyAction mapSdlKey(SDL_Keycode key, unsigned modifiers) {
     action.resetPeak = true;
     return action;
   }
+  if (key == SDLK_n) {
+    action.scan = true;
+    return action;
+  }
   const double step = (modifiers & KMOD_SHIFT) ? kFineDishStep : kDishStep;
   for (const DishKeyRow& row : kDishKeys) {
     if (row.key != key)

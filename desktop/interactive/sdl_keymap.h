@@ -17,6 +17,7 @@ struct KeyAction {
   double elevationStep = 0;  // degrees, positive up
   bool repeats = false;      // also acts on the auto-repeat of a held key
   bool resetPeak = false;    // forget the panel's best reading
+  bool scan = false;         // write the satellite's transponders from its network's table
 };
 
 // The action for `key` with the modifier bits `modifiers` (SDL_Keymod). Keys without a

@@ -6,7 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "identification.h"
 
 // The finder's text widgets that a reading keeps, by skin name, in the CSV's column order.
 inline constexpr std::array<const char*, 7> kFinderTextWidgets = {
@@ -32,6 +35,9 @@ struct Reading {
   bool modelLocked = false;
   double azimuthDeg = 0;    // the dish's pointing error, east positive
   double elevationDeg = 0;  // up positive
+  // Which satellite the locked stream says it is; absent before any lock, after a lost one that
+  // was identified, and where the receiver has no demux.
+  std::optional<Identification> identification;
 };
 
 // The number at the start of the finder's SNR text ("11.8dB" is 11.8, "63%" is 63); NaN when

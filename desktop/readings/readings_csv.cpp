@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "tone_pitch.h"
+#include "tuning_text.h"
 
 namespace {
 const char* const kTailColumns[] = {"lock",
@@ -14,7 +15,13 @@ const char* const kTailColumns[] = {"lock",
                                     "pitch_hz",
                                     "true_snr_db",
                                     "azimuth_error_deg",
-                                    "elevation_error_deg"};
+                                    "elevation_error_deg",
+                                    "identification",
+                                    "identified_position",
+                                    "network",
+                                    "onid",
+                                    "tsid",
+                                    "identification_text"};
 
 std::string box(BoxState state) {
   switch (state) {
@@ -76,6 +83,13 @@ std::string csvRow(const Reading& r) {
   }
   row += "," + number(3, r.trueSnrDb) + "," + number(3, r.azimuthDeg) + "," +
          number(3, r.elevationDeg);
+  if (!r.identification)
+    return row + ",,,,,,";
+  const Identification& id = *r.identification;
+  row += std::string(",") + identificationStateName(id.state) + "," +
+         (id.position ? orbitalPositionName(*id.position) : "") + "," +
+         csvField(id.network.value_or("")) + "," + (id.onid ? std::to_string(*id.onid) : "") + "," +
+         (id.tsid ? std::to_string(*id.tsid) : "") + "," + csvField(id.text);
   return row;
 }
 

@@ -6,11 +6,14 @@
 // and sync (1 ticked, 0 not, empty without the box); fec_text (the FEC box's caption);
 // snr_sound (the tone's phase step the finder set) and pitch_hz (snr_sound * 11.71875), both
 // empty where the finder has no tone; true_snr_db (the signal model's SNR without the reading
-// noise); azimuth_error_deg and elevation_error_deg (the dish's pointing error). The last three
-// are empty on a real card, which has no model to know them from. No column names a unit for
-// a figure that may be relative: snr_num is the finder's text as it showed it (its "dB" is the
-// finder's own, laid over a relative figure on a card that reports no dB, which the program
-// says when it starts), and true_snr_db is only ever the model's dB.
+// noise); azimuth_error_deg and elevation_error_deg (the dish's pointing error). These three
+// are empty on a real card, which has no model to know them from. Then which satellite the
+// locked stream says it is: identification (reading, confirmed, wrong, none, unknown or fault),
+// identified_position ("13.0E"), network, onid and tsid (empty where the stream did not say),
+// and identification_text (the line the panel shows); all six empty before a lock. No column
+// names a unit for a figure that may be relative: snr_num is the finder's text as it showed it
+// (its "dB" is the finder's own, laid over a relative figure on a card that reports no dB,
+// which the program says when it starts), and true_snr_db is only ever the model's dB.
 
 #include <fstream>
 #include <string>

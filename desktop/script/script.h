@@ -23,6 +23,7 @@ struct ScriptCommand {
     dump,      // path
     png,       // path
     window,    // path, number: width, height
+    scan,      // path: the tuned satellite's transponders from its network's table
   };
   Kind kind = Kind::wait;
   int line = 0;

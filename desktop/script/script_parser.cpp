@@ -104,17 +104,17 @@ class LineParser {
       c->on = words[3] == "on";
       return set(c, K::fault);
     }
-    if (verb == "dump" || verb == "png") {
+    if (verb == "dump" || verb == "png" || verb == "scan") {
       if (!count(2))
         return false;
       c->path = words[1];
-      return set(c, verb == "dump" ? K::dump : K::png);
+      return set(c, verb == "dump" ? K::dump : verb == "png" ? K::png : K::scan);
     }
     if (verb == "window")
       return parseWindow(c);
     return fail("unknown command " + quotedText(verb) +
                 " (wait, key, select, toggle, focus, dish, reg, unreg, frontend, fault, dump, "
-                "png, window)");
+                "png, window, scan)");
   }
 
  private:

@@ -123,6 +123,8 @@ bool ScriptRunner::execute(const ScriptCommand& c, eMainloop& loop, std::string*
       return target.writePng(c.path, problem);
     case Kind::window:
       return target.writeWindowPng(c.path, c.width, c.height, problem);
+    case Kind::scan:
+      return target.writeScan(c.path, problem);
   }
   return true;
 }

@@ -24,6 +24,9 @@ class ScriptTarget {
   // The simulator's whole window (the screen and its panel) at that size, as PNG.
   virtual bool writeWindowPng(const std::string& path, int width, int height,
                               std::string* error) = 0;
+  // The tuned satellite's transponders, from the NIT of the stream locked on now, as a DVBv5
+  // channel file; false with the reason when no table has confirmed that satellite.
+  virtual bool writeScan(const std::string& path, std::string* error) = 0;
 };
 
 class ScriptRunner : public eInputDriver {

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "readings/tone_pitch.h"
+#include "tuning_text.h"
 
 namespace {
 using json = nlohmann::ordered_json;
@@ -85,6 +86,22 @@ std::string snrBand(const SkinColour& c) {
   if (c.name == "std_dmagenta")
     return "magenta";
   return "";
+}
+
+PageIdentification pageIdentification(const Identification& id) {
+  PageIdentification page;
+  page.state = identificationStateName(id.state);
+  page.text = id.text;
+  if (id.position)
+    page.position = orbitalPositionName(*id.position);
+  page.expected = orbitalPositionName(id.expected);
+  page.network = id.network;
+  if (id.onid)
+    page.onid = *id.onid;
+  if (id.tsid)
+    page.tsid = *id.tsid;
+  page.services = id.services;
+  return page;
 }
 
 std::string isoTime(int64_t us) {

@@ -19,6 +19,9 @@
 // and the identification where there are such. The README lists every field.
 nlohmann::ordered_json typedReading(const FinderSnapshot& snapshot, uint64_t sequence);
 
+// What the page shows of an identification (positions named "19.2E").
+PageIdentification pageIdentification(const Identification& id);
+
 // "2026-12-13T07:20:00.125Z" of microseconds since 1970 (UTC, to the millisecond).
 std::string isoTime(int64_t unixMicroseconds);
 

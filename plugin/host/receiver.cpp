@@ -155,6 +155,8 @@ void StandInReceiver::fillDefaultSatellite() {
   addSatelliteTransponder(east130, 11034000, 27500000, 1, 1);
   addSatelliteTransponder(east130, 10992000, 27500000, 1, 0);
   addSatelliteTransponder(east130, 12476000, 29900000, 0, 2);
+  // The same carrier as 19.2E's playing one: a dish pointed at 13.0E locks on it.
+  addSatelliteTransponder(east130, 11836000, 27500000, 0, 1);
 
   tpPacket& east282 = addNetwork("Satellite 28.2E", 282);
   addSatelliteTransponder(east282, 11778000, 27500000, 1, 1);

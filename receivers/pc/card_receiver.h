@@ -6,7 +6,9 @@
 
 #include <memory>
 
+#include "card_demux_calls.h"
 #include "desktop_receiver.h"
+#include "dvb_api.h"
 #include "pc_receiver.h"
 
 class CardReceiver : public DesktopReceiver {
@@ -39,9 +41,16 @@ class CardReceiver : public DesktopReceiver {
   std::string readingPathText() const override { return pc->pathText(); }
   bool panelInDump() const override { return true; }
   bool sendingTune() const override { return pc->tuner().sendingSteps(); }
+  DemuxCalls* demuxCalls() override { return &demux; }
+  std::string demuxPath() const override { return demuxPathOf(pc->facts().node); }
+  DemodulatorReach demodulatorReach() const override {
+    return pc->facts().abilities.hasSystem(SYS_DVBS2) ? DemodulatorReach::kDvbs2
+                                                      : DemodulatorReach::kDvbsQpsk;
+  }
 
  private:
   std::unique_ptr<PcReceiver> pc;
+  CardDemuxCalls demux{pc->calls()};
   StandInReceiver& host;
   // What the finder tuned last, or what start() did before it tuned anything; nullptr.
   const eTransponder* tunedNow() const;

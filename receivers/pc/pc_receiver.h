@@ -81,6 +81,8 @@ class PcReceiver {
   int openDescriptors() const;
 
   const FrontendFacts& facts() const { return frontendFacts; }
+  // The calls the card is reached through (its demux too).
+  CardCalls& calls() { return io; }
   const ReceiverDescription& description() const { return described; }
   PcTuner& tuner() { return *cardTuner; }
   const PcTuner& tuner() const { return *cardTuner; }

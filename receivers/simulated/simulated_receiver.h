@@ -6,6 +6,7 @@
 
 #include "desktop_receiver.h"
 #include "profile/profile.h"
+#include "seam_demux_calls.h"
 #include "signal_model/signal_model.h"
 #include "simulated_devices.h"
 
@@ -49,11 +50,14 @@ class SimulatedReceiver : public DesktopReceiver {
   bool unpinRegisters(int address, int reg) override;
   bool pinFrontend(const std::string& field, long value) override;
   bool setDeviceFault(const std::string& device, const std::string& operation, bool on) override;
+  DemuxCalls* demuxCalls() override { return &demux; }
+  std::string demuxPath() const override { return SimulatedDevices::kDemuxPath; }
 
  private:
   const Profile description;
   SimulatedDevices models;
   SignalModel signal;
+  SeamDemuxCalls demux{models};
 };
 
 // Builds the simulated receiver of `profile` (copied) into a host: what a finder session takes.

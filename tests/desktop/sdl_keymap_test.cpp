@@ -70,11 +70,21 @@ TEST(MapSdlKey, PForgetsTheBestReadingOncePerPress) {
   EXPECT_FALSE(mapSdlKey(SDLK_d, 0).resetPeak);
 }
 
+TEST(MapSdlKey, NWritesTheSatellitesTransponders) {
+  const KeyAction action = mapSdlKey(SDLK_n, 0);
+  EXPECT_TRUE(action.scan);
+  EXPECT_FALSE(action.isRemoteKey);
+  EXPECT_FALSE(action.repeats);
+  EXPECT_FALSE(action.resetPeak);
+  EXPECT_FALSE(mapSdlKey(SDLK_p, 0).scan);
+}
+
 TEST(MapSdlKey, OtherKeysDoNothing) {
   for (SDL_Keycode key : {SDLK_q, SDLK_SPACE, SDLK_F1, SDLK_1, SDLK_TAB}) {
     const KeyAction action = mapSdlKey(key, 0);
     EXPECT_FALSE(action.isRemoteKey) << SDL_GetKeyName(key);
     EXPECT_FALSE(action.resetPeak) << SDL_GetKeyName(key);
+    EXPECT_FALSE(action.scan) << SDL_GetKeyName(key);
     EXPECT_EQ(action.azimuthStep, 0.0) << SDL_GetKeyName(key);
     EXPECT_EQ(action.elevationStep, 0.0) << SDL_GetKeyName(key);
   }

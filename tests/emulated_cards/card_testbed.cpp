@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "demux_emulation.h"
 #include "frontend_emulation.h"
 #include "i2c_emulation.h"
 
@@ -13,7 +14,7 @@ constexpr const char* kCardPath = "/sys/devices/pci0000:00/0000:00:0d.0";
 
 struct HandlerContext {
   CardState* card;
-  bool bus;
+  EmulatedNode kind;
   int generation;  // the plug-in the node was made at
   std::string node;
 };
@@ -34,23 +35,31 @@ gboolean handleIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer d
   IoctlCall call(client);
   if (staleDescriptor(context, call))
     return TRUE;
-  return context->bus ? answerI2cIoctl(*context->card, client, call)
-                      : answerFrontendIoctl(*context->card, call);
+  switch (context->kind) {
+    case EmulatedNode::bus:
+      return answerI2cIoctl(*context->card, client, call);
+    case EmulatedNode::demux:
+      return answerDemuxIoctl(*context->card, client, call);
+    case EmulatedNode::frontend:
+      break;
+  }
+  return answerFrontendIoctl(*context->card, call);
 }
 
 gboolean handleRead(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data) {
   auto* context = static_cast<HandlerContext*>(data);
-  if (!context->bus)
+  if (context->kind == EmulatedNode::frontend)
     return FALSE;
   IoctlCall call(client);
   if (staleDescriptor(context, call))
     return TRUE;
-  return answerI2cRead(*context->card, client, call);
+  return context->kind == EmulatedNode::bus ? answerI2cRead(*context->card, client, call)
+                                            : answerDemuxRead(*context->card, client, call);
 }
 
 gboolean handleWrite(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data) {
   auto* context = static_cast<HandlerContext*>(data);
-  if (!context->bus)
+  if (context->kind != EmulatedNode::bus)
     return FALSE;
   IoctlCall call(client);
   if (staleDescriptor(context, call))
@@ -124,7 +133,8 @@ CardTestbed::CardTestbed(CardState& card, const TestbedLayout& layout)
               std::string(kCardPath) + "/dvb/dvb0.demux0",
               std::string(kCardPath) + "/dvb/dvb0.dvr0"};
   nodes_ = {"/dev/dvb/adapter0/frontend0", "/dev/dvb/adapter0/demux0", "/dev/dvb/adapter0/dvr0"};
-  emulated_ = {{"/dev/dvb/adapter0/frontend0", false}};
+  emulated_ = {{"/dev/dvb/adapter0/frontend0", EmulatedNode::frontend},
+               {"/dev/dvb/adapter0/demux0", EmulatedNode::demux}};
   if (card.kind().hasBus) {
     const int n = layout.i2cBus;
     char text[768];
@@ -149,7 +159,7 @@ CardTestbed::CardTestbed(CardState& card, const TestbedLayout& layout)
     devices_.push_back(adapterPath + "/i2c-dev/i2c-" + std::to_string(n));
     devices_.push_back(adapterPath);
     nodes_.push_back("/dev/i2c-" + std::to_string(n));
-    emulated_.push_back({nodes_.back(), true});
+    emulated_.push_back({nodes_.back(), EmulatedNode::bus});
   }
   devices_.push_back(kCardPath);
   build();
@@ -158,8 +168,8 @@ CardTestbed::CardTestbed(CardState& card, const TestbedLayout& layout)
 void CardTestbed::build() {
   for (const std::string& description : descriptions_)
     add(description);
-  for (const auto& [node, bus] : emulated_)
-    attach(node, bus);
+  for (const auto& [node, kind] : emulated_)
+    attach(node, kind);
 }
 
 CardTestbed::~CardTestbed() {
@@ -192,14 +202,14 @@ void CardTestbed::add(const std::string& description) {
   }
 }
 
-void CardTestbed::attach(const std::string& node, bool bus) {
+void CardTestbed::attach(const std::string& node, EmulatedNode kind) {
   UMockdevIoctlBase* handler = umockdev_ioctl_base_new();
   int generation = 0;
   {
     std::lock_guard<std::mutex> lock(card_.mutex());
     generation = card_.generation();
   }
-  auto* context = new HandlerContext{&card_, bus, generation, node};
+  auto* context = new HandlerContext{&card_, kind, generation, node};
   connect(handler, "handle-ioctl", &handleIoctl, context, true);
   connect(handler, "handle-read", &handleRead, context, false);
   connect(handler, "handle-write", &handleWrite, context, false);
@@ -226,7 +236,7 @@ void CardTestbed::unplug() {
 
 void CardTestbed::plugIn() {
   // The same devices and nodes again, as a USB box's driver registers them anew.
-  for (const auto& [node, bus] : emulated_)
+  for (const auto& [node, what] : emulated_)
     umockdev_testbed_detach_ioctl(testbed_, node.c_str(), nullptr);
   {
     std::lock_guard<std::mutex> lock(card_.mutex());

@@ -2,7 +2,8 @@
 // A umockdev testbed that holds one emulated DVB card: a PCI device with the adapter's
 // frontend, demux and dvr nodes under it (the layout libdvbv5's enumeration accepts) and, where
 // the card has one, its I2C bus as an i2c-N adapter child with i2c-dev's /dev/i2c-N node. The
-// frontend's and the bus's calls are answered by the emulation on umockdev's worker thread.
+// frontend's, the demux's and the bus's calls are answered by the emulation on umockdev's worker
+// thread.
 
 #include <umockdev.h>
 
@@ -13,6 +14,9 @@
 #include "card_state.h"
 
 namespace emulatedcard {
+
+// The nodes whose calls the emulation answers.
+enum class EmulatedNode { frontend, bus, demux };
 
 struct TestbedLayout {
   bool adapter = true;  // false: a machine with no DVB device
@@ -47,7 +51,7 @@ class CardTestbed {
  private:
   void build();
   void add(const std::string& description);
-  void attach(const std::string& node, bool bus);
+  void attach(const std::string& node, EmulatedNode kind);
 
   CardState& card_;
   TestbedLayout layout_;
@@ -55,8 +59,8 @@ class CardTestbed {
   std::vector<UMockdevIoctlBase*> handlers_;
   std::vector<std::string> devices_;  // sysfs paths, children before parents
   std::vector<std::string> nodes_;
-  std::vector<std::string> descriptions_;               // parents first
-  std::vector<std::pair<std::string, bool>> emulated_;  // node, whether it is the bus
+  std::vector<std::string> descriptions_;                       // parents first
+  std::vector<std::pair<std::string, EmulatedNode>> emulated_;  // node, what it is
   std::string error_;
 };
 

@@ -17,6 +17,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -931,6 +932,107 @@ TEST(CarrierOffset, ReadsTheSameInTheFinderOnTheRegistersAndTheStatisticsPaths) 
   EXPECT_EQ(last["stv0299"].at("freq_num"), last["dvbs2-db"].at("freq_num"));
   EXPECT_NE(last["stv0299"].at("toffs_num").find("-1.500"), std::string::npos)
       << last["stv0299"].at("toffs_num");
+}
+
+}  // namespace
+
+namespace {
+
+// The card's demux carries its satellite's NIT and SDT: after lock the program reads them
+// through /dev/dvb/adapter0/demux0 and confirms the satellite it tuned, and leaves nothing open.
+TEST(StreamTables, TheCardsTablesConfirmTheSatelliteAfterLock) {
+  ScratchDir dir("demux");
+  Invocation how;
+  how.runner = {"--card", "stv0299"};
+  how.program = kHotbirdOnly;
+  how.script = "wait 1500\ndump {dir}/dump.json\n";
+  const DesktopRun run = runDesktop(dir, how);
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
+  ASSERT_FALSE(run.rows.empty());
+  EXPECT_EQ(run.rows.back().at("lock"), "1");
+  EXPECT_EQ(run.rows.back().at("identification"), "confirmed");
+  EXPECT_EQ(run.rows.back().at("identified_position"), "13.0E");
+  EXPECT_EQ(run.rows.back().at("network"), "Emulated 13.0E");
+  EXPECT_EQ(run.rows.back().at("onid"), "318");
+  EXPECT_EQ(panelRow(run, "Satellite"), "13.0E confirmed: network Emulated 13.0E")
+      << panelText(run);
+  // Both tables were asked of the demux with their filters.
+  EXPECT_NE(run.record.find("demux-filter pid 0x0010 table 0x40"), std::string::npos) << run.record;
+  EXPECT_NE(run.record.find("demux-filter pid 0x0011 table 0x42"), std::string::npos) << run.record;
+  expectNothingLeftOpen(run);
+
+  // The adapter list says the demux opens.
+  const CommandResult list =
+      runAndCollect({kRunner, "--card", "stv0299", "--", kDesktop, "--list-adapters"});
+  ASSERT_EQ(list.exitCode, 0) << list.output;
+  EXPECT_NE(list.output.find("| direct registers | demux0: can be opened"), std::string::npos)
+      << list.output;
+}
+
+}  // namespace
+
+namespace {
+
+// The (frequency kHz, polarisation) of every section of a DVBv5 channel file, each once.
+std::set<std::pair<std::string, std::string>> carriersIn(const std::string& path) {
+  std::set<std::pair<std::string, std::string>> carriers;
+  std::istringstream in(readFile(path));
+  std::string line, frequency;
+  while (std::getline(in, line)) {
+    const size_t eq = line.find(" = ");
+    if (eq == std::string::npos)
+      continue;
+    const std::string key =
+        line.substr(line.find_first_not_of('\t'), eq - line.find_first_not_of('\t'));
+    const std::string value = line.substr(eq + 3);
+    if (key == "FREQUENCY")
+      frequency = value;
+    else if (key == "POLARIZATION")
+      carriers.insert({frequency, value});
+  }
+  return carriers;
+}
+
+// The unmodified dvbv5-scan and the program's --scan on the same emulated card, whose NIT lists
+// four DVB-S transponders of its own, one DVB-S2 8PSK and one of 19.2E.
+TEST(StreamTables, ScanFindsWhatDvbv5ScanFindsAndNothingTheCardCannotReceive) {
+  if (runAndCollect({"sh", "-c", "command -v dvbv5-scan"}).exitCode != 0) {
+    if (std::getenv("VEVOVUVADO_REQUIRE_DVB_TOOLS"))
+      ADD_FAILURE() << "dvb-tools is not installed";
+    GTEST_SKIP() << "dvb-tools is not installed";
+  }
+  ScratchDir dir("scan");
+  writeFile(dir.file("initial.conf"),
+            "[CHANNEL]\n\tDELIVERY_SYSTEM = DVBS\n\tFREQUENCY = 10719000\n\tPOLARIZATION = "
+            "VERTICAL\n\tSYMBOL_RATE = 27500000\n\tINNER_FEC = 3/4\n\tINVERSION = AUTO\n");
+  const CommandResult theirs =
+      runAndCollect({kRunner, "--card", "stv0299", "--", "dvbv5-scan", "-l", "EXTENDED", "-o",
+                     dir.file("theirs.conf"), dir.file("initial.conf")});
+  ASSERT_EQ(theirs.exitCode, 0) << theirs.output;
+
+  Invocation how;
+  how.runner = {"--card", "stv0299"};
+  how.program = kHotbirdOnly;
+  how.program.insert(how.program.end(), {"--scan", "{dir}/ours.conf"});
+  how.script = "wait 1500\n";
+  const DesktopRun run = runDesktop(dir, how);
+  ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
+  EXPECT_NE(run.result.output.find("--scan: wrote 4 transponders of 13.0E"), std::string::npos)
+      << run.result.output;
+
+  const auto ours = carriersIn(dir.file("ours.conf"));
+  const auto found = carriersIn(dir.file("theirs.conf"));
+  const std::set<std::pair<std::string, std::string>> own = {{"10719000", "VERTICAL"},
+                                                             {"10723000", "HORIZONTAL"},
+                                                             {"11034000", "VERTICAL"},
+                                                             {"11054000", "HORIZONTAL"}};
+  EXPECT_EQ(ours, own);
+  // Every transponder on which dvbv5-scan found a service is in ours; dvbv5-scan tried 19.2E's
+  // and the DVB-S2 one too (the NIT listed them), and found nothing there.
+  ASSERT_FALSE(found.empty()) << theirs.output;
+  for (const auto& carrier : found)
+    EXPECT_EQ(ours.count(carrier), 1u) << carrier.first << " " << carrier.second;
+  EXPECT_NE(theirs.output.find("11362000"), std::string::npos) << theirs.output;
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "card_demux_calls.h"
 #include "demod_registers.h"
 #include "demod_transfer.h"
+#include "demux_probe.h"
 #include "dvb_api.h"
 #include "input/shown_text.h"
 
@@ -304,7 +306,9 @@ std::vector<std::string> listAdapters(CardCalls& io, const std::string& sysRoot)
                       ": FE_GET_INFO: " + std::strerror(errno));
       continue;
     }
-    lines.push_back(adapterLine(facts));
+    // Whether the stream's tables can be read, to tell which satellite the dish sees.
+    CardDemuxCalls demux(io);
+    lines.push_back(adapterLine(facts) + " | " + demuxAccessLine(demux, demuxPathOf(node)));
   }
   return lines;
 }

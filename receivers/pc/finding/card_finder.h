@@ -76,7 +76,8 @@ int learnFrontend(CardCalls& io, const std::string& sysRoot, const FrontendNode&
 // reads)".
 std::string adapterLine(const FrontendFacts& facts);
 
-// One line per frontend udev lists, as adapterLine(), or what kept it from being looked at.
+// One line per frontend udev lists, as adapterLine() and whether its demux opens
+// ("| demux0: can be opened"), or what kept it from being looked at.
 // Each frontend is opened read-only, which neither disturbs nor waits for a program tuning it.
 std::vector<std::string> listAdapters(CardCalls& io, const std::string& sysRoot = "/sys");
 

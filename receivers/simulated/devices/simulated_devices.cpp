@@ -24,6 +24,7 @@ SimulatedDevices::SimulatedDevices() {
   byPath[devpath::kI2cBus] = &i2c;
   byPath[devpath::kFrontend] = &frontend;
   byPath[devpath::kAudio] = &audio;
+  byPath[kDemuxPath] = &demux;
 }
 
 SimulatedDevices::~SimulatedDevices() {

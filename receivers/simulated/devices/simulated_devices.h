@@ -1,6 +1,7 @@
 #pragma once
 // The device seam with device models behind the receiver's device paths: the I2C bus, the DVB
-// frontend and the OSS audio device. Tests and the simulator install it with
+// frontend and the OSS audio device, and the demux the program reads the stream's tables from.
+// Tests and the simulator install it with
 // installDevices(&models); descriptors are counted per device so a test can prove that
 // nothing leaks.
 //
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <string>
 
+#include "demux_device_model.h"
 #include "device_override.h"
 #include "frontend_device_model.h"
 #include "i2c_bus_model.h"
@@ -27,6 +29,9 @@ class SimulatedDevices : public DeviceSeam {
   I2cBusModel i2c;
   FrontendDeviceModel frontend;
   OssAudioModel audio;
+  // The demux the program reads the locked stream's tables from (never the module's).
+  DemuxDeviceModel demux;
+  static constexpr const char* kDemuxPath = "/dev/dvb/card0/demux0";
 
   // Descriptors open now on all devices.
   int openDescriptors() const;

@@ -1,6 +1,8 @@
 // The built-in receiver: the stand-in receiver's default satellite receiver (one universal LNB,
 // 19.2E and 13.0E configured, a third network at an unconfigured 28.2E, 11836 MHz H playing),
 // with an STV0299B and a dish a few degrees off the satellite so there is something to align.
+// 13.0E carries 19.2E's playing carrier too, so a dish pointed there locks on the wrong
+// satellite, which the tables it broadcasts tell.
 
 #include <string>
 
@@ -32,7 +34,8 @@ const char kDefaultProfile[] = R"json({
     {"name": "Satellite 13.0E", "orbital_position": 130, "transponders": [
       {"satellite": {"valid": 1, "frequency": 11034000, "symbol_rate": 27500000, "polarisation": 1, "fec": 1, "inversion": 2, "orbital_position": 130}},
       {"satellite": {"valid": 1, "frequency": 10992000, "symbol_rate": 27500000, "polarisation": 1, "fec": 0, "inversion": 2, "orbital_position": 130}},
-      {"satellite": {"valid": 1, "frequency": 12476000, "symbol_rate": 29900000, "polarisation": 0, "fec": 2, "inversion": 2, "orbital_position": 130}}
+      {"satellite": {"valid": 1, "frequency": 12476000, "symbol_rate": 29900000, "polarisation": 0, "fec": 2, "inversion": 2, "orbital_position": 130}},
+      {"satellite": {"valid": 1, "frequency": 11836000, "symbol_rate": 27500000, "polarisation": 0, "fec": 1, "inversion": 2, "orbital_position": 130}}
     ]},
     {"name": "Satellite 28.2E", "orbital_position": 282, "transponders": [
       {"satellite": {"valid": 1, "frequency": 11778000, "symbol_rate": 27500000, "polarisation": 1, "fec": 1, "inversion": 2, "orbital_position": 282}}

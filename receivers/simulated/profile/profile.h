@@ -2,6 +2,7 @@
 // A simulated receiver as one data record: what the stand-in receiver, the skin, the device
 // models and the signal model are filled from. Loaded from a JSON profile, or the built-in one.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,10 +34,31 @@ struct LnbSpec {
   std::vector<Satellite> satellites;
 };
 
+// The tables a network's satellite sends on each of its transponders (a NIT of this network and
+// the transponder's SDT), and how a profile can spoil them.
+struct NetworkTablesSpec {
+  bool sent = true;  // false: no NIT and no SDT on its transponders
+  enum class Damage { none, crc, truncated } damage = Damage::none;
+  std::string networkName;  // the network name descriptor's; empty: the network's name
+  int networkId = 0;        // network_id and original_network_id; 0: the network's index + 1
+  // The position the NIT's delivery descriptors give its own transponders (tenths, east
+  // positive); absent: the network's orbital position. 0 leaves the position out.
+  std::optional<int> statedPosition;
+  // Positions of the profile's other networks whose transponders this NIT lists too.
+  std::vector<int> alsoLists;
+  struct Service {
+    std::string provider;
+    std::string name;
+  };
+  // The services of every transponder's SDT; empty: two named after the network.
+  std::vector<Service> services;
+};
+
 struct NetworkSpec {
   std::string name;
   int orbitalPosition = 0;
   std::vector<eTransponder> transponders;
+  NetworkTablesSpec tables;
 };
 
 struct Profile {

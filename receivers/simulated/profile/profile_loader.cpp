@@ -173,15 +173,77 @@ bool readLnbs(JsonFields f, std::vector<LnbSpec>* lnbs) {
   return f.ok();
 }
 
+bool readTables(JsonFields f, NetworkTablesSpec* t) {
+  if (!f.expectObject({"sent", "damage", "network_name", "network_id", "stated_position",
+                       "also_lists", "services"}))
+    return false;
+  if (f.has("sent") && !f.boolean("sent", &t->sent))
+    return false;
+  if (f.has("damage")) {
+    std::string damage;
+    if (!f.text("damage", &damage))
+      return false;
+    if (damage == "none")
+      t->damage = NetworkTablesSpec::Damage::none;
+    else if (damage == "crc")
+      t->damage = NetworkTablesSpec::Damage::crc;
+    else if (damage == "truncated")
+      t->damage = NetworkTablesSpec::Damage::truncated;
+    else
+      return f.member("damage").fail("unknown damage " + quotedText(damage) +
+                                     " (expected none, crc or truncated)");
+  }
+  if (f.has("network_name") && !f.text("network_name", &t->networkName))
+    return false;
+  if (f.has("network_id") && !f.integer("network_id", 1, 0xFFFF, &t->networkId))
+    return false;
+  if (f.has("stated_position")) {
+    int stated = 0;
+    if (!f.integer("stated_position", -1800, 1800, &stated))
+      return false;
+    t->statedPosition = stated;
+  }
+  JsonFields list = f;
+  if (f.has("also_lists")) {
+    if (!f.array("also_lists", &list))
+      return false;
+    for (size_t i = 0; i < list.size(); ++i) {
+      int position = 0;
+      JsonFields element = list.element(i);
+      if (!element.json().is_number_integer() || element.json().get<long long>() < -1800 ||
+          element.json().get<long long>() > 1800)
+        return element.fail("must be an orbital position from -1800 to 1800");
+      position = element.json().get<int>();
+      t->alsoLists.push_back(position);
+    }
+  }
+  if (f.has("services")) {
+    if (!f.array("services", &list))
+      return false;
+    for (size_t i = 0; i < list.size(); ++i) {
+      JsonFields entry = list.element(i);
+      NetworkTablesSpec::Service service;
+      if (!(entry.expectObject({"provider", "name"}) && entry.text("provider", &service.provider) &&
+            entry.text("name", &service.name)))
+        return false;
+      t->services.push_back(service);
+    }
+  }
+  return f.ok();
+}
+
 bool readNetworks(JsonFields f, std::vector<NetworkSpec>* networks) {
   for (size_t i = 0; i < f.size() && f.ok(); ++i) {
     JsonFields entry = f.element(i);
     NetworkSpec network;
     JsonFields tps = entry;
-    if (!(entry.expectObject({"name", "orbital_position", "transponders"}) &&
+    JsonFields tables = entry;
+    if (!(entry.expectObject({"name", "orbital_position", "transponders", "tables"}) &&
           entry.text("name", &network.name) &&
           entry.integer("orbital_position", INT_MIN, INT_MAX, &network.orbitalPosition) &&
-          entry.array("transponders", &tps))) {
+          entry.array("transponders", &tps) &&
+          (!entry.has("tables") ||
+           (entry.object("tables", &tables) && readTables(tables, &network.tables))))) {
       return false;
     }
     for (size_t t = 0; t < tps.size(); ++t) {

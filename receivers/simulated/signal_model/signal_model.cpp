@@ -1,7 +1,9 @@
 #include "signal_model.h"
 
 #include <cmath>
+#include <cstdlib>
 
+#include "broadcast/network_broadcast.h"
 #include "demod_registers.h"
 #include "signal_math.h"
 
@@ -13,6 +15,8 @@ constexpr int kStv0288Id = demodregisters::kStv0288Id;
 constexpr int kSatDemod = demodregisters::kAddress;
 constexpr int kSecondDevice = demodregisters::kSecondDeviceAddress;
 constexpr int kTerrestrialQualityRegister = demodregisters::kTerrestrialQualityRegister;
+// Carriers closer than this are one to the demodulator.
+constexpr long kSameCarrierKHz = 2000;
 // A locked carrier wanders a little around the LNB's drift.
 constexpr double kOffsetJitterKHz = 40.0;
 
@@ -61,6 +65,7 @@ void SignalModel::start() {
     hasTransponder = true;
   }
   receiver.onTune = [this](const eTransponder& tp) { tuned(tp); };
+  devices.demux.setClock([] { return eApp ? eApp->nowMs() : 0; });
   receiver.setFrontendSource(this);
   refresh();
   ticker.start(kRefreshMs);
@@ -109,19 +114,48 @@ bool SignalModel::isSatellite() const {
   return profile.demodulator == DemodChip::STV0299B || profile.demodulator == DemodChip::STV0288;
 }
 
-double SignalModel::lossNow() const {
-  double az = azimuth;
+double SignalModel::lossNow(int* network, int* sourceTransponder) const {
   // Another satellite on the arc lies that much further along in azimuth, east for a larger
   // orbital position: the dish turns east (positive azimuth) to reach it.
-  if (isSatellite() && hasTransponder && transponder.satellite.valid) {
-    az -= (transponder.satellite.orbital_position - profile.signal.aimedPosition) / 10.0;
+  auto lossTo = [&](int position) {
+    return signalmath::pointingLossDb(azimuth - (position - profile.signal.aimedPosition) / 10.0,
+                                      elevation, profile.signal.beamwidthDeg);
+  };
+  if (network)
+    *network = *sourceTransponder = -1;
+  if (!(isSatellite() && hasTransponder && transponder.satellite.valid))
+    return signalmath::pointingLossDb(azimuth, elevation, profile.signal.beamwidthDeg);
+  double loss = lossTo(transponder.satellite.orbital_position);
+  bool found = false;
+  // Every satellite that carries the tuned frequency, polarisation and symbol rate sends into
+  // the dish; the demodulator locks on the strongest. Ties go to the tuned satellite's own.
+  for (size_t n = 0; n < profile.networks.size(); ++n) {
+    const auto& tps = profile.networks[n].transponders;
+    for (size_t t = 0; t < tps.size(); ++t) {
+      const eTransponder::Satellite& s = tps[t].satellite;
+      const long apart = static_cast<long>(s.frequency) - transponder.satellite.frequency;
+      if (!s.valid || std::labs(apart) > kSameCarrierKHz ||
+          (s.polarisation == 0) != (transponder.satellite.polarisation == 0) ||
+          s.symbol_rate != transponder.satellite.symbol_rate)
+        continue;
+      const double l = lossTo(s.orbital_position);
+      const bool own = s.orbital_position == transponder.satellite.orbital_position;
+      if (found ? l < loss : (own || l < loss)) {
+        loss = l;
+        found = true;
+        if (network) {
+          *network = static_cast<int>(n);
+          *sourceTransponder = static_cast<int>(t);
+        }
+      }
+    }
   }
-  return signalmath::pointingLossDb(az, elevation, profile.signal.beamwidthDeg);
+  return loss;
 }
 
 SignalModel::Report SignalModel::report() const {
   Report r;
-  r.lossDb = lossNow();
+  r.lossDb = lossNow(&r.network, &r.sourceTransponder);
   r.snrDb = profile.signal.peakSnrDb - r.lossDb;
   r.tuning = eApp && eApp->nowUs() < lockableFromUs;
   r.hasTransponder = hasTransponder;
@@ -145,6 +179,28 @@ void SignalModel::refresh() {
   }
   writeFrontendFrequency();
   applyPins();
+  broadcastReceived(locked ? std::make_pair(r.network, r.sourceTransponder)
+                           : std::make_pair(-1, -1));
+}
+
+void SignalModel::broadcastReceived(std::pair<int, int> source) {
+  if (source == broadcastSource)
+    return;
+  // Another satellite's carrier in place of the one locked on (the dish swung across to a
+  // neighbour on the same frequency): the demodulator loses lock and takes its time to lock on
+  // the new one, as after a tune.
+  if (source.first >= 0 && broadcastSource.first >= 0 && eApp) {
+    lockableFromUs = eApp->nowUs() + static_cast<int64_t>(profile.signal.tuneDelayMs) * 1000;
+    source = {-1, -1};
+  }
+  broadcastSource = source;
+  // The demux sees the tables of the stream the demodulator is locked on, from the lock on.
+  if (source.first < 0 || !isSatellite() || !eApp) {
+    devices.demux.setStream({});
+    return;
+  }
+  devices.demux.setStream(simulatedBroadcast(profile, static_cast<size_t>(source.first),
+                                             static_cast<size_t>(source.second), eApp->nowMs()));
 }
 
 void SignalModel::writeSatelliteRegisters(double snrDb, double lossDb, bool locked) {

@@ -2,7 +2,8 @@
 // The simulated signal: from the dish's pointing error and the tuned transponder it decides what
 // the receiver's devices report. It writes the demodulator's registers on the I2C bus model and
 // the frontend device's frequency, and answers the frontend's SNR(), SignalStrength(), BER() and
-// Status() for terrestrial receivers. It refreshes every 100 ms of host time, after a pointing
+// Status() for terrestrial receivers, and puts on the demux model the tables of the stream it is
+// locked on (broadcast/). It refreshes every 100 ms of host time, after a pointing
 // change and when a tune completes. Runs on the GUI thread only.
 
 #include <map>
@@ -53,6 +54,11 @@ class SignalModel : public eFrontendSource, public SigC::Object {
     bool tuning = false;  // a tune has not completed yet
     bool hasTransponder = false;
     eTransponder transponder;
+    // Whose signal the dish receives on the tuned frequency and polarisation: the profile's
+    // network and transponder that come in strongest, a neighbour's when the dish points nearer
+    // to it. -1 when no network of the profile carries it.
+    int network = -1;
+    int sourceTransponder = -1;
   };
   Report report() const;
   // The carrier's state at the last refresh in the kernel's status bits (carrier_state.h), as
@@ -67,12 +73,15 @@ class SignalModel : public eFrontendSource, public SigC::Object {
 
  private:
   bool isSatellite() const;
-  double lossNow() const;
+  // The pointing loss to the satellite whose signal the dish receives, and which that is.
+  double lossNow(int* network = nullptr, int* sourceTransponder = nullptr) const;
   void writeSatelliteRegisters(double snrDb, double lossDb, bool locked);
   void writeTerrestrial(double snrDb, double lossDb, bool locked);
   void writeFrontendFrequency();
   void applyPins();
   uint32_t intermediateFrequency() const;
+  // The demux model carries the tables of `source` (network, transponder; -1 for none).
+  void broadcastReceived(std::pair<int, int> source);
 
   SimulatedDevices& devices;
   StandInReceiver& receiver;
@@ -88,6 +97,7 @@ class SignalModel : public eFrontendSource, public SigC::Object {
   int64_t lockableFromUs = 0;
   uint64_t pendingCompletion = 0;
 
+  std::pair<int, int> broadcastSource{-1, -1};
   std::map<std::pair<int, int>, std::vector<uint8_t>> pinnedRegisters;
   std::optional<uint32_t> pinnedFrequency;
   std::map<Reading, long> pinnedReadings;
