@@ -327,7 +327,8 @@ TEST_F(WebServerLimits, ResetsThePeakOnlyOnAPost) {
 }
 
 TEST_F(WebServerLimits, TakesAResetOnlyFromThePageItself) {
-  const std::string self = "127.0.0.1:" + std::to_string(server->port());
+  const std::string port = std::to_string(server->port());
+  const std::string self = "127.0.0.1:" + port;
   struct Case {
     const char* what;
     std::string headers;
@@ -350,6 +351,12 @@ TEST_F(WebServerLimits, TakesAResetOnlyFromThePageItself) {
       {"no Host", "Origin: http://" + self + "\r\n", 403},
       {"two Hosts", "Host: " + self + "\r\nHost: evil.example\r\nOrigin: http://" + self + "\r\n",
        403},
+      // Another site's name pointed at this machine (DNS rebinding): Host and Origin agree.
+      {"another site's name for this machine",
+       "Host: evil.example:" + port + "\r\nOrigin: http://evil.example:" + port + "\r\n", 403},
+      {"localhost", "Host: localhost:" + port + "\r\nOrigin: http://localhost:" + port + "\r\n",
+       202},
+      {"an IPv6 address", "Host: [::1]:" + port + "\r\nOrigin: http://[::1]:" + port + "\r\n", 202},
   };
   int expected = 0;
   for (const Case& c : cases) {

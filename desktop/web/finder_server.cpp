@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -113,13 +114,48 @@ std::string originOf(const std::string& url) {
   return url.substr(0, url.find('/', scheme + 3));
 }
 
+// Whether `host` (a Host header: name or address, with or without a port) names this machine by
+// an address, "localhost" or its own name. A page on another site can point its own name at
+// this machine's address (DNS rebinding); its requests then carry that name as Host and as
+// Origin alike, so the Origin check alone would let them through.
+bool namesThisMachine(const std::string& host) {
+  std::string name = host;
+  if (!name.empty() && name.front() == '[') {
+    const size_t end = name.find(']');
+    if (end == std::string::npos)
+      return false;
+    in6_addr v6{};
+    return inet_pton(AF_INET6, name.substr(1, end - 1).c_str(), &v6) == 1;
+  }
+  const size_t colon = name.rfind(':');
+  if (colon != std::string::npos)
+    name.resize(colon);
+  in_addr v4{};
+  if (inet_pton(AF_INET, name.c_str(), &v4) == 1)
+    return true;
+  for (char& c : name)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (name == "localhost")
+    return true;
+  char own[256] = "";
+  if (::gethostname(own, sizeof own - 1) != 0 || own[0] == '\0')
+    return false;
+  std::string ownName = own;
+  for (char& c : ownName)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name == ownName || name == ownName + ".local";
+}
+
 // A request that changes the finder's state comes from the page itself: its Origin (or, from a
-// browser that sends none, its Referer) is the address the request was sent to. A page elsewhere
-// can make a browser send the request, but not with this server's origin.
+// browser that sends none, its Referer) is the address the request was sent to, and that address
+// names this machine. A page elsewhere can make a browser send the request, but not with this
+// server's origin.
 bool fromThePage(const httplib::Request& req) {
   if (req.get_header_value_count("Host") != 1)
     return false;
   const std::string host = req.get_header_value("Host");
+  if (!namesThisMachine(host))
+    return false;
   const std::string origin = req.has_header("Origin") ? req.get_header_value("Origin")
                                                       : originOf(req.get_header_value("Referer"));
   return !host.empty() && origin == "http://" + host;
