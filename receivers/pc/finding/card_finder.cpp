@@ -5,13 +5,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdarg>
 #include <cstring>
 
 #include "demod_registers.h"
 #include "demod_transfer.h"
 #include "dvb_api.h"
 #include "input/shown_text.h"
+#include "library_log.h"
 
 namespace {
 constexpr unsigned kDemodAddress = demodregisters::kAddress;
@@ -19,15 +19,12 @@ constexpr int kStv0299Id = demodregisters::kStv0299bId;
 constexpr int kStv0299StandbyId = demodregisters::kStv0299StandbyId;
 constexpr int kStv0288Id = demodregisters::kStv0288Id;
 
-// libdvbv5 would otherwise write its own lines on standard error; the program says what
-// matters in its own.
-void quietLog(int, const char*, ...) {}
-
 struct DeviceList {
   dvb_device* device = dvb_dev_alloc();
   DeviceList() {
     if (device) {
-      dvb_dev_set_log(device, 0, quietLog);
+      // Its failures reach standard error in its own words; its chatter does not.
+      dvb_dev_set_log(device, 0, libdvbv5Log);
       dvb_dev_find(device, nullptr, nullptr);
     }
   }
