@@ -88,15 +88,15 @@ bool openCardBus(SeamState& s, Descriptor& d, int flags) {
 // Keeps the bytes of the registers the chip's driver works the kernel's status from, as the
 // module reads them at each refresh: the carrier's state at no call of its own. A read that
 // failed, or a card that is gone, leaves them unknown.
-void noteStatusRegisters(SeamState& s, int reg, const uint8_t* bytes, ssize_t got) {
+void noteStatusRegisters(SeamState& s, int reg, const uint8_t* bytes, size_t count, ssize_t got) {
   const driverstatus::DriverRules& driver = driverstatus::rulesOf(s.config.chip);
   const auto note = [&](int wanted, std::optional<uint8_t>& kept) {
-    if (wanted < 0 || reg < 0 || wanted < reg)
+    if (wanted < 0 || reg < 0 || wanted < reg || static_cast<size_t>(wanted - reg) >= count)
       return;
-    if (got < 0)
-      kept.reset();
-    else if (wanted - reg < got)
+    if (got > wanted - reg)
       kept = bytes[wanted - reg];
+    else
+      kept.reset();
   };
   note(driver.statusRegister, s.chipStatus);
   note(driver.signalRegister, s.chipSignal);
@@ -125,11 +125,11 @@ ssize_t readCardBus(SeamState& s, Descriptor& d, void* buf, size_t count, const 
   if (got < 0) {
     if (s.bus.gone())
       return readNoSignal(s, d, buf, count);
-    noteStatusRegisters(s, d.reg, out, got);
+    noteStatusRegisters(s, d.reg, out, count, got);
     d.reg = -1;
     return -1;
   }
-  noteStatusRegisters(s, d.reg, out, got);
+  noteStatusRegisters(s, d.reg, out, count, got);
   // The module tells the chips apart once per window, by register 0x00. An STV0299 reads 0x80
   // there while in standby, which the module would take for an STV0288 and then read every
   // register at the other chip's address. The caller keeps the frontend open so the driver

@@ -117,17 +117,15 @@ std::vector<FrontendNode> findFrontends() {
 }
 
 bool findFrontend(int adapter, int frontend, FrontendNode* node, std::vector<FrontendNode>* all) {
-  {
-    DeviceList list;
-    if (list.device && adapter >= 0 && frontend >= 0) {
-      const dvb_dev_list* entry =
-          dvb_dev_seek_by_adapter(list.device, static_cast<unsigned>(adapter),
-                                  static_cast<unsigned>(frontend), DVB_DEVICE_FRONTEND);
-      if (entry && nodeOf(*entry, node))
-        return true;
+  // Looked up in the list rather than with dvb_dev_seek_by_adapter(), which reports a frontend
+  // that is not there as an error of its own: here that is an answer, which the caller says.
+  *all = findFrontends();
+  for (const FrontendNode& candidate : *all) {
+    if (candidate.adapter == adapter && candidate.frontend == frontend) {
+      *node = candidate;
+      return true;
     }
   }
-  *all = findFrontends();
   return false;
 }
 
