@@ -6,10 +6,8 @@
 //   node bench/web_page_latency.mjs URL SECONDS [JSON]
 //
 // Needs `npm ci` in tests/browser first. Prints median, p99 and worst; writes them to JSON too.
-import { writeFileSync, mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { chromium } from "../tests/browser/node_modules/playwright-core/index.mjs";
+import { writeFileSync } from "node:fs";
+import { launchChromium } from "../tests/browser/chromium_launch.mjs";
 
 const [url, secondsText, json] = process.argv.slice(2);
 const seconds = Number(secondsText);
@@ -17,14 +15,8 @@ if (!url?.startsWith("http://127.0.0.1:") || !(seconds > 0 && seconds <= 600)) {
   console.error("usage: node bench/web_page_latency.mjs http://127.0.0.1:PORT/ SECONDS [JSON]");
   process.exit(2);
 }
-const profile = mkdtempSync(join(tmpdir(), "vevovuvado-chromium-"));
-const context = await chromium.launchPersistentContext(profile, {
-  executablePath: "/usr/bin/chromium",
-  headless: true,
-  args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-    "--disable-background-networking", "--disable-component-update", "--disable-sync"],
-  viewport: { width: 390, height: 844 },
-});
+const browser = await launchChromium({ width: 390, height: 844 });
+const { context } = browser;
 try {
   const page = context.pages()[0] ?? (await context.newPage());
   await page.goto(url);
@@ -41,6 +33,5 @@ try {
   if (json) writeFileSync(json, JSON.stringify({ page_delay_ms: figures }, null, 2) + "\n");
   if (delays.length === 0) process.exitCode = 1;
 } finally {
-  await context.close();
-  rmSync(profile, { recursive: true, force: true });
+  await browser.close();
 }

@@ -111,34 +111,71 @@ TEST_F(PcBusTest, TheFindersTransfersReachTheChipAndThePolarisationIsTheSeams) {
   EXPECT_EQ(card.busOpenFlags, std::vector<int>{O_RDWR | O_NONBLOCK | O_CLOEXEC});
   EXPECT_EQ(card.openBusDescriptors(), 1);
   EXPECT_EQ(pc->openDescriptors(), 0);
-  // The chip's registers come from the chip, not from the statistics: the kernel is asked only
-  // for the carrier's state, once per refresh with the frequency, for the panel's words.
+  // The chip's registers come from the chip, not from the statistics, and so does the carrier's
+  // state in the kernel's words: the kernel is asked for the frequency alone, once a refresh.
   EXPECT_EQ(card.statisticsReads, 0);
-  EXPECT_EQ(card.statusReads, 2);
+  EXPECT_EQ(card.statusReads, 0);
+  EXPECT_EQ(card.frequencyReads, 2);
+  ASSERT_TRUE(pc->carrierStatus());
+  EXPECT_EQ(*pc->carrierStatus(),
+            static_cast<uint32_t>(FE_HAS_SIGNAL | FE_HAS_CARRIER | FE_HAS_VITERBI | FE_HAS_SYNC |
+                                  FE_HAS_LOCK));
   EXPECT_EQ(pc->trouble(), "");
 }
 
-TEST_F(PcBusTest, TheKernelsStatusAndTheReadBackAreTheCardsWhateverTheChipShows) {
-  // The chip's carrier bit ticks the finder's Lock box, but the kernel (FE_READ_STATUS) says
-  // the inner code and sync are not there: the carrier's state is the kernel's.
-  use(busConfig(DemodChip::STV0299B));
-  identifySatelliteDemodulator(*w);
-  EXPECT_FALSE(pc->carrierStatus()) << "nothing asked yet";
-  EXPECT_EQ(pc->frequencyReadBack(), 0u);
-  card.chip[0x1B] = 0x80;  // the carrier found, no FEC, no sync
-  card.status = FE_HAS_SIGNAL | FE_HAS_CARRIER;
-  card.frequency = 1994500;
-  requestedKHz = 1996000;
-  refresh();
-  EXPECT_TRUE(w->lockBox->isChecked());
-  ASSERT_TRUE(pc->carrierStatus());
-  EXPECT_EQ(*pc->carrierStatus(), static_cast<uint32_t>(FE_HAS_SIGNAL | FE_HAS_CARRIER));
-  EXPECT_EQ(pc->frequencyReadBack(), 1994500u);
-  // A frontend that stops answering tells nothing, rather than its last state.
+TEST_F(PcBusTest, TheKernelsStatusIsTheDriversReadingOfTheRegistersTheFinderRead) {
+  // The chip's carrier bit ticks the finder's Lock box, but its driver would report the inner
+  // code and sync as not there: the carrier's state is the kernel's, worked out from the
+  // registers the module read (as stv0299.c and stv0288.c do), with no call of its own.
+  struct Case {
+    const char* what;
+    DemodChip chip;
+    int statusRegister;
+    uint8_t status;
+    uint16_t agc2;  // the STV0299's AGC2 word at 0x18; the STV0288's driver reads none
+    uint32_t bits;
+  };
+  const Case cases[] = {
+      {"STV0299, the carrier alone", DemodChip::STV0299B, 0x1B, 0x80, 0x8000,
+       FE_HAS_SIGNAL | FE_HAS_CARRIER},
+      {"STV0299, no AGC", DemodChip::STV0299B, 0x1B, 0x00, 0xFF00, 0},
+      {"STV0299, locked", DemodChip::STV0299B, 0x1B, 0x9A, 0x2000, 0x1F},
+      {"STV0288, the carrier alone", DemodChip::STV0288, 0x24, 0x80, 0xFF00,
+       FE_HAS_SIGNAL | FE_HAS_CARRIER},
+      {"STV0288, locked: its driver never says sync", DemodChip::STV0288, 0x24, 0x98, 0x8000,
+       FE_HAS_SIGNAL | FE_HAS_CARRIER | FE_HAS_VITERBI | FE_HAS_LOCK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    use(busConfig(c.chip));
+    card.chip[0x00] = c.chip == DemodChip::STV0288 ? 0x11 : 0xA1;
+    identifySatelliteDemodulator(*w);
+    EXPECT_FALSE(pc->carrierStatus()) << "nothing read yet";
+    EXPECT_EQ(pc->frequencyReadBack(), 0u);
+    card.chip[static_cast<size_t>(c.statusRegister)] = c.status;
+    if (c.chip == DemodChip::STV0299B)
+      card.setChipWord(0x18, c.agc2);
+    // What the kernel would say if asked: never asked on this path.
+    card.status = FE_HAS_SIGNAL;
+    card.statusReads = 0;
+    card.frequency = 1994500;
+    requestedKHz = 1996000;
+    refresh();
+    EXPECT_EQ(w->lockBox->isChecked(), (c.status & 0x80) != 0);
+    ASSERT_TRUE(pc->carrierStatus());
+    EXPECT_EQ(*pc->carrierStatus(), c.bits);
+    EXPECT_EQ(card.statusReads, 0);
+    EXPECT_EQ(pc->frequencyReadBack(), 1994500u);
+  }
+  // A chip that stops answering tells nothing, rather than its last state; a frontend that
+  // stops answering has no read-back.
   card.frontendError = EIO;
   refresh();
-  EXPECT_FALSE(pc->carrierStatus());
+  EXPECT_TRUE(pc->carrierStatus()) << "the chip still answers";
   EXPECT_EQ(pc->frequencyReadBack(), 0u);
+  card.chipError = EIO;
+  refresh();
+  EXPECT_FALSE(pc->carrierStatus());
 }
 
 TEST_F(PcBusTest, OtherAddressesStayOffTheCardsBus) {

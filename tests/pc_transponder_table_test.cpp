@@ -84,6 +84,20 @@ struct BadFile {
   const char* message;  // after "<path>"
 };
 
+// Reads `c`'s file, which must be refused with its own message at its FILE:LINE; returns what
+// was printed on standard error meanwhile.
+std::string refusedWithItsMessage(const BadFile& c) {
+  TempTree tree;
+  const std::string path = tree.file("bad.conf", c.text);
+  std::vector<TableTransponder> rows;
+  std::string error;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(readTransponderFile(path, &rows, &error));
+  const std::string printed = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(error, path + c.message);
+  return printed;
+}
+
 TEST(TransponderFile, AFaultIsOneLineSayingWhere) {
   const BadFile cases[] = {
       {"a value libdvbv5 does not know", "[CHANNEL]\n\tDELIVERY_SYSTEM = FOO\n",
@@ -130,14 +144,7 @@ TEST(TransponderFile, AFaultIsOneLineSayingWhere) {
   };
   for (const BadFile& c : cases) {
     SCOPED_TRACE(c.what);
-    TempTree tree;
-    const std::string path = tree.file("bad.conf", c.text);
-    std::vector<TableTransponder> rows;
-    std::string error;
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(readTransponderFile(path, &rows, &error));
-    const std::string printed = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(error, path + c.message);
+    const std::string printed = refusedWithItsMessage(c);
     EXPECT_TRUE(printed.empty()) << "libdvbv5 complained of a file the check let through: "
                                  << printed;
   }
@@ -168,12 +175,7 @@ TEST(TransponderFile, ABadValueIsReportedAtItsOwnLine) {
   };
   for (const BadFile& c : cases) {
     SCOPED_TRACE(c.what);
-    TempTree tree;
-    const std::string path = tree.file("bad.conf", c.text);
-    std::vector<TableTransponder> rows;
-    std::string error;
-    EXPECT_FALSE(readTransponderFile(path, &rows, &error));
-    EXPECT_EQ(error, path + c.message);
+    refusedWithItsMessage(c);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include "desktop_support/profile_named.h"
 #include "desktop_support/run_simulator.h"
 #include "finder_session.h"
 #include "panel_content.h"
@@ -40,15 +41,6 @@ class LookAfter : public eInputDriver {
   std::function<void(FinderSession&)> look;
   bool looked = false;
 };
-
-Profile profileNamed(const std::string& name) {
-  Profile profile = defaultProfile();
-  std::string error;
-  if (!name.empty()) {
-    EXPECT_TRUE(loadProfile(profilePath(name), &profile, &error)) << error;
-  }
-  return profile;
-}
 
 // Runs the plug-in on `profile` and returns the panel after `ms` of host time.
 PanelView panelAfter(const Profile& profile, long ms,

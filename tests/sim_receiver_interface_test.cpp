@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop_support/profile_named.h"
 #include "desktop_support/run_simulator.h"
 #include "finder_session.h"
 #include "panel_content.h"
@@ -23,15 +24,6 @@
 using namespace simtest;
 
 namespace {
-Profile profileNamed(const std::string& name) {
-  Profile profile = defaultProfile();
-  std::string error;
-  if (!name.empty()) {
-    EXPECT_TRUE(loadProfile(profilePath(name), &profile, &error)) << error;
-  }
-  return profile;
-}
-
 // A receiver that answers only what every receiver must: every question keeps its default.
 class BareReceiver : public DesktopReceiver {
  public:

@@ -31,7 +31,8 @@ class CardReceiver : public DesktopReceiver {
   OpenDescriptors openDescriptors() const override;
 
   bool reportsDb() const override { return !pc->reportsNoDb(); }
-  // FE_READ_STATUS on every path.
+  // The kernel's status bits: FE_READ_STATUS on the statistics paths, the chip driver's own
+  // mapping of the registers the module read on the registers path.
   std::optional<uint32_t> carrierStatus() const override;
   // The frontend's DTV_FREQUENCY read-back through the tuned transponder's LNB.
   double cardFrequencyMHz() const override;

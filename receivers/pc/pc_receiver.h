@@ -69,8 +69,8 @@ class PcReceiver {
   // What is wrong with the card now, one short line; empty while all is well. For a while
   // after a card that was gone came back: "the card is back: reopened and tuned again".
   std::string trouble() const;
-  // The carrier's state in the kernel's status bits (FE_READ_STATUS) at the last refresh, on
-  // every reading path; nullopt before the first or while the frontend does not answer.
+  // The carrier's state in the kernel's status bits at the last refresh, on every reading path
+  // (PcDevices::carrierStatus); nullopt before the first or while the card does not answer.
   std::optional<uint32_t> carrierStatus() const;
   // The carrier's frequency as the card reads it back, in MHz: on a satellite card its
   // DTV_FREQUENCY (the intermediate frequency where its demodulator found the carrier) through

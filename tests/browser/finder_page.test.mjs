@@ -13,11 +13,10 @@
 import { test, after } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { mkdtempSync, mkdirSync, readFileSync, writeFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { mkdirSync, readFileSync, writeFileSync, rmSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
+import { launchChromium } from "./chromium_launch.mjs";
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 const program = process.env.VEVOVUVADO_DESKTOP ?? join(repo, "build/default/vevovuvado-desktop");
@@ -118,19 +117,9 @@ function bandsOf(rows) {
 }
 
 // --- The browser.
-const profileDir = mkdtempSync(join(tmpdir(), "vevovuvado-chromium-"));
-const context = await chromium.launchPersistentContext(profileDir, {
-  executablePath: "/usr/bin/chromium",
-  headless: true,
-  args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-    "--disable-background-networking", "--disable-component-update", "--disable-sync"],
-  viewport: { width: 390, height: 844 },
-  deviceScaleFactor: 1,
-});
-after(async () => {
-  await context.close();
-  rmSync(profileDir, { recursive: true, force: true });
-});
+const browser = await launchChromium({ width: 390, height: 844 }, { deviceScaleFactor: 1 });
+const { context } = browser;
+after(() => browser.close());
 const page = context.pages()[0] ?? (await context.newPage());
 const pageErrors = [];
 page.on("pageerror", (e) => pageErrors.push(String(e)));

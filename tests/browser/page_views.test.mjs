@@ -17,11 +17,10 @@
 
 import { test, after } from "node:test";
 import assert from "node:assert/strict";
-import { mkdtempSync, mkdirSync, readFileSync, writeFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
+import { launchChromium } from "./chromium_launch.mjs";
 
 const repo = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 const out = process.env.VEVOVUVADO_SHOTS ?? join(repo, "build/browser-test");
@@ -58,19 +57,9 @@ const HISTORY = { scale: { minimum: 0, maximum: 15, unit: "dB", lock_threshold: 
   points: [[1000, 11.5, true], [1250, 4.0, true], [1500, -3.2, false], [1750, -7.4, false], [2000, -6.0, false]] };
 
 // --- The browser, with the page's files and a stream the test writes.
-const profileDir = mkdtempSync(join(tmpdir(), "vevovuvado-chromium-"));
-const context = await chromium.launchPersistentContext(profileDir, {
-  executablePath: "/usr/bin/chromium",
-  headless: true,
-  args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-    "--disable-background-networking", "--disable-component-update", "--disable-sync"],
-  viewport: { width: 360, height: 640 },
-  deviceScaleFactor: 1,
-});
-after(async () => {
-  await context.close();
-  rmSync(profileDir, { recursive: true, force: true });
-});
+const browser = await launchChromium({ width: 360, height: 640 }, { deviceScaleFactor: 1 });
+const { context } = browser;
+after(() => browser.close());
 const files = { "/": ["index.html", "text/html"], "/finder.css": ["finder.css", "text/css"], "/finder.js": ["finder.js", "text/javascript"] };
 const served = { current: reading(), history: HISTORY, eventsAsked: 0, busy: 0, requests: [] };
 await context.route(`${ORIGIN}/**`, async (route) => {

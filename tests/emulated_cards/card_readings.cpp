@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "demod_registers.h"
+#include "driver_status.h"
 #include "signal_math.h"
 
 namespace emulatedcard {
@@ -87,23 +88,13 @@ double noiseRegisterDb(const RegisterFile& regs, DemodChip chip) {
 
 unsigned frontendStatus(const CardKind& kind, const Reading& reading, const RegisterFile& regs) {
   if (kind.chip == DemodChip::STV0299B || kind.chip == DemodChip::STV0288) {
-    // As the chips' kernel drivers read it: the AGC2 level for the signal, the status byte's
-    // carrier, Viterbi and sync bits, lock when all three are set.
-    const demodregisters::ChipRegisters& map = demodregisters::registersOf(kind.chip);
-    const unsigned signal = 0xFFu - regs[static_cast<size_t>(map.agc2)];
-    const unsigned sync = regs[static_cast<size_t>(map.status)];
-    unsigned status = 0;
-    if (signal > 10)
-      status |= FE_HAS_SIGNAL;
-    if (sync & 0x80)
-      status |= FE_HAS_CARRIER;
-    if (sync & 0x10)
-      status |= FE_HAS_VITERBI;
-    if (sync & 0x08)
-      status |= FE_HAS_SYNC;
-    if ((sync & 0x98) == 0x98)
-      status |= FE_HAS_LOCK;
-    return status;
+    // As the chip's kernel driver reads it, from the same registers the card's seam reads on
+    // the registers path: the two can only agree.
+    const driverstatus::DriverRules& driver = driverstatus::rulesOf(kind.chip);
+    const uint8_t signal =
+        driver.signalRegister >= 0 ? regs[static_cast<size_t>(driver.signalRegister)] : 0;
+    return driverstatus::kernelStatus(kind.chip, regs[static_cast<size_t>(driver.statusRegister)],
+                                      signal);
   }
   unsigned status = 0;
   if (reading.tuned && reading.level > 0)

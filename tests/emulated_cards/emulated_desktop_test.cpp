@@ -902,6 +902,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CarrierCase{"stv0299", 4.2, "signal, carrier; no lock"},
                     CarrierCase{"stv0299", 12.0, "signal, carrier, inner code, sync, lock"},
                     CarrierCase{"stv0288", 4.2, "signal, carrier; no lock"},
+                    // The STV0288's driver locks on the sync bit and never reports sync.
+                    CarrierCase{"stv0288", 12.0, "signal, carrier, inner code, lock"},
                     CarrierCase{"dvbs2-db", 4.2, "signal, carrier; no lock"},
                     CarrierCase{"dvbs2-db", 12.0, "signal, carrier, inner code, sync, lock"},
                     CarrierCase{"relative", 12.0, "signal, carrier, inner code, sync, lock"}),

@@ -113,6 +113,8 @@ std::string satelliteChannels(const ScratchDir& dir) {
 struct ZapCase {
   const char* kind;
   std::string cnr;  // what dvbv5-zap prints as C/N once locked at 11.25 dB
+  // Its status once locked: the STV0288's driver never reports FE_HAS_SYNC (0x17).
+  const char* lock = "Lock   (0x1f)";
 };
 
 void PrintTo(const ZapCase& c, std::ostream* os) {
@@ -130,7 +132,7 @@ TEST_P(Zap, TunedToolShowsLockAndTheCardsCarrierToNoise) {
       {"--card", GetParam().kind, "--snr-db", "11.25", "--tune-delay-ms", "100"},
       {"dvbv5-zap", "-c", channels, "-l", "EXTENDED", "-S", "1", "-x", "-t", "2", "HIGH H"});
   ASSERT_EQ(r.exitCode, 0) << r.output;
-  const std::vector<std::string> locked = linesWith(r.output, "Lock   (0x1f)");
+  const std::vector<std::string> locked = linesWith(r.output, GetParam().lock);
   ASSERT_FALSE(locked.empty()) << r.output;
   EXPECT_NE(locked.back().find(GetParam().cnr), std::string::npos)
       << "wanted " << GetParam().cnr << "\n"
@@ -139,7 +141,7 @@ TEST_P(Zap, TunedToolShowsLockAndTheCardsCarrierToNoise) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Zap,
                          testing::Values(ZapCase{"stv0299", chipCnrPercent(11.25)},
-                                         ZapCase{"stv0288", chipCnrPercent(11.25)},
+                                         ZapCase{"stv0288", chipCnrPercent(11.25), "Lock   (0x17)"},
                                          ZapCase{"dvbs2-db", "C/N= 11.25dB"},
                                          // Relative: 0..30 dB over 0..65535.
                                          ZapCase{"relative", "C/N= 37.50%"}),

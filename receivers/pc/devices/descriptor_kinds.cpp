@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "driver_status.h"
 #include "frontend_statistics.h"
 #include "seam/device_requests.h"
 #include "seam_state.h"
@@ -84,8 +85,27 @@ bool openCardBus(SeamState& s, Descriptor& d, int flags) {
   return openEmulated(s, d, flags);
 }
 
+// Keeps the bytes of the registers the chip's driver works the kernel's status from, as the
+// module reads them at each refresh: the carrier's state at no call of its own. A read that
+// failed, or a card that is gone, leaves them unknown.
+void noteStatusRegisters(SeamState& s, int reg, const uint8_t* bytes, size_t count, ssize_t got) {
+  const driverstatus::DriverRules& driver = driverstatus::rulesOf(s.config.chip);
+  const auto note = [&](int wanted, std::optional<uint8_t>& kept) {
+    if (wanted < 0 || reg < 0 || wanted < reg || static_cast<size_t>(wanted - reg) >= count)
+      return;
+    if (got > wanted - reg)
+      kept = bytes[wanted - reg];
+    else
+      kept.reset();
+  };
+  note(driver.statusRegister, s.chipStatus);
+  note(driver.signalRegister, s.chipSignal);
+}
+
 // A read at 0x68 while the card is gone: the chip as it reads with no signal at all.
 ssize_t readNoSignal(SeamState& s, Descriptor& d, void* buf, size_t count) {
+  s.chipStatus.reset();
+  s.chipSignal.reset();
   auto* out = static_cast<uint8_t*>(buf);
   int reg = d.reg < 0 ? 0 : d.reg;
   for (size_t i = 0; i < count; ++i, reg = (reg + 1) & 0xFF)
@@ -105,9 +125,11 @@ ssize_t readCardBus(SeamState& s, Descriptor& d, void* buf, size_t count, const 
   if (got < 0) {
     if (s.bus.gone())
       return readNoSignal(s, d, buf, count);
+    noteStatusRegisters(s, d.reg, out, count, got);
     d.reg = -1;
     return -1;
   }
+  noteStatusRegisters(s, d.reg, out, count, got);
   // The module tells the chips apart once per window, by register 0x00. An STV0299 reads 0x80
   // there while in standby, which the module would take for an STV0288 and then read every
   // register at the other chip's address. The caller keeps the frontend open so the driver
@@ -164,16 +186,8 @@ int askOldFrontend(SeamState& s, Descriptor&, unsigned long request, void* arg, 
   const bool read = readFrontendFrequency(s.calls, s.config.frontendFd, &readBack) == 0;
   s.frequencyFailure = read ? 0 : errno;
   s.readBack = read ? readBack : 0;
-  s.registersStatus.reset();
   if (!read)
     return -1;
-  // On the registers path nothing else asks the kernel for the carrier's state: once per
-  // refresh, with the frequency, for the panel's words.
-  if (s.realBus()) {
-    uint32_t status = 0;
-    if (s.calls.ioctl(s.config.frontendFd, FE_READ_STATUS, &status) == 0)
-      s.registersStatus = status;
-  }
   // A frontend that answers again brings its bus back (a card that was gone).
   if (s.bus.gone())
     s.bus.frontendAnswers();

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "device_override.h"
+#include "driver_status.h"
 #include "frontend_statistics.h"
 #include "seam_state.h"
 
@@ -107,8 +108,12 @@ std::string PcDevices::trouble() const {
 std::optional<uint32_t> PcDevices::carrierStatus() const {
   std::lock_guard<std::mutex> lock(state->mutex);
   const SeamState& s = *state;
-  if (s.realBus())
-    return s.registersStatus;
+  if (s.realBus()) {
+    if (!s.chipStatus ||
+        (driverstatus::rulesOf(s.config.chip).signalRegister >= 0 && !s.chipSignal))
+      return std::nullopt;
+    return driverstatus::kernelStatus(s.config.chip, *s.chipStatus, s.chipSignal.value_or(0));
+  }
   if (!s.statistics.refreshed() || !s.statistics.now().answered)
     return std::nullopt;
   return s.statistics.now().status;

@@ -122,10 +122,12 @@ class PcDevices : public DeviceSeam, public eFrontendSource {
   // transfers: ...", "the card reports no dB: its relative SNR is shown over 0..19.2 dB"
   // (0..30 dB on a terrestrial card), or "the card gives no SNR now".
   std::string trouble() const;
-  // The carrier's state in the kernel's status bits (FE_READ_STATUS), as last read: on the
-  // statistics paths at the refresh, on the registers path with the module's frequency query
-  // once per refresh (the one call this seam adds to the module's own there). nullopt before
-  // the first, or while the frontend does not answer.
+  // The carrier's state in the kernel's status bits (FE_READ_STATUS): on the statistics paths
+  // as the kernel answered at the refresh; on the registers path worked out from the chip's
+  // status (and STV0299 AGC2) registers the module read, as the chip's driver works them out
+  // (driver_status.h), so that path adds no call to the module's own. nullopt before the
+  // first, while the frontend (statistics) or the chip (registers) does not answer, and while
+  // the card is gone.
   std::optional<uint32_t> carrierStatus() const;
   // The frontend's last read-back of DTV_FREQUENCY: kHz on a satellite card (the intermediate
   // frequency where the demodulator found the carrier, as its driver reads it back), Hz on a

@@ -80,7 +80,11 @@ struct SeamState {
   int nextFd = 1000;
   int frequencyFailure = 0;  // the errno of the last frequency query, 0 for success
   // The frequency the frontend read back at the module's last query (kHz on a satellite card,
-  // Hz else; 0 unknown), and on the registers path the kernel's status read with it.
+  // Hz else; 0 unknown).
   uint32_t readBack = 0;
-  std::optional<uint32_t> registersStatus;
+  // The registers path: the chip's status register and the register its driver takes the
+  // signal from, as the module last read them (driver_status.h); unknown before the first read,
+  // after a failed one and while the card is gone.
+  std::optional<uint8_t> chipStatus;
+  std::optional<uint8_t> chipSignal;
 };

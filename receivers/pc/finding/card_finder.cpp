@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdarg>
 #include <cstring>
 
 #include "card_demux_calls.h"
@@ -14,6 +13,7 @@
 #include "demux_probe.h"
 #include "dvb_api.h"
 #include "input/shown_text.h"
+#include "library_log.h"
 
 namespace {
 constexpr unsigned kDemodAddress = demodregisters::kAddress;
@@ -21,15 +21,12 @@ constexpr int kStv0299Id = demodregisters::kStv0299bId;
 constexpr int kStv0299StandbyId = demodregisters::kStv0299StandbyId;
 constexpr int kStv0288Id = demodregisters::kStv0288Id;
 
-// libdvbv5 would otherwise write its own lines on standard error; the program says what
-// matters in its own.
-void quietLog(int, const char*, ...) {}
-
 struct DeviceList {
   dvb_device* device = dvb_dev_alloc();
   DeviceList() {
     if (device) {
-      dvb_dev_set_log(device, 0, quietLog);
+      // Its failures reach standard error in its own words; its chatter does not.
+      dvb_dev_set_log(device, 0, libdvbv5Log);
       dvb_dev_find(device, nullptr, nullptr);
     }
   }
@@ -122,17 +119,15 @@ std::vector<FrontendNode> findFrontends() {
 }
 
 bool findFrontend(int adapter, int frontend, FrontendNode* node, std::vector<FrontendNode>* all) {
-  {
-    DeviceList list;
-    if (list.device && adapter >= 0 && frontend >= 0) {
-      const dvb_dev_list* entry =
-          dvb_dev_seek_by_adapter(list.device, static_cast<unsigned>(adapter),
-                                  static_cast<unsigned>(frontend), DVB_DEVICE_FRONTEND);
-      if (entry && nodeOf(*entry, node))
-        return true;
+  // Looked up in the list rather than with dvb_dev_seek_by_adapter(), which reports a frontend
+  // that is not there as an error of its own: here that is an answer, which the caller says.
+  *all = findFrontends();
+  for (const FrontendNode& candidate : *all) {
+    if (candidate.adapter == adapter && candidate.frontend == frontend) {
+      *node = candidate;
+      return true;
     }
   }
-  *all = findFrontends();
   return false;
 }
 

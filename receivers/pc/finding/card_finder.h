@@ -41,8 +41,8 @@ struct FrontendFacts {
 // The frontends udev lists now (libdvbv5's dvb_dev_find), by adapter and frontend number.
 std::vector<FrontendNode> findFrontends();
 
-// The frontend udev lists as `adapter`/`frontend` (libdvbv5's dvb_dev_seek_by_adapter). When
-// there is none, false, and `all` holds every frontend listed (for the message).
+// The frontend udev lists as `adapter`/`frontend`, from findFrontends(), which `all` holds
+// afterwards (for the message when there is none: false).
 bool findFrontend(int adapter, int frontend, FrontendNode* node, std::vector<FrontendNode>* all);
 
 // The I2C buses of the card whose frontend is at `frontendSysPath` (a path under "/sys", as
