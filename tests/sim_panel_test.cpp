@@ -110,8 +110,8 @@ const PanelRow* rowNamed(const PanelView& view, const std::string& label) {
 TEST(SimPanel, SatelliteReceiverShowsTheDishLockToneChartAndTheOtherSatellites) {
   const PanelView view = panelAfter(profileNamed(""), 1500);
   EXPECT_EQ(view.title, "Satellite receiver \xC2\xB7 STV0299B");
-  EXPECT_EQ(labels(view),
-            (std::vector<std::string>{"Tuned", "Dish", "Signal", "Carrier", "Tone", "Peak"}));
+  EXPECT_EQ(labels(view), (std::vector<std::string>{"Tuned", "Dish", "Signal", "Carrier", "Tone",
+                                                    "Peak", "Satellite"}));
   // The symbol rate in the finder's own form, as its sym_num shows it beside the panel.
   EXPECT_EQ(rowNamed(view, "Tuned")->value, "11836 MHz H  27.500 kSym  19.2E");
   // The built-in dish starts 3 degrees east and 1 up: far off, no lock, nothing to hear.
@@ -119,6 +119,8 @@ TEST(SimPanel, SatelliteReceiverShowsTheDishLockToneChartAndTheOtherSatellites) 
   EXPECT_EQ(rowNamed(view, "Carrier")->value, "no signal");
   EXPECT_EQ(rowNamed(view, "Signal")->value, "loss 25.0 dB, true SNR -13.0 dB, locks at 3.0 dB");
   EXPECT_EQ(rowNamed(view, "Tone")->value, "off (tick Sound)");
+  // Kept in its place before any lock, so nothing below it moves when the tables come.
+  EXPECT_EQ(rowNamed(view, "Satellite")->value, "not identified: no lock");
   const std::string keys = legendText(view);
   for (const char* needed : {"W A S D", "Sound", "lists", "F2 g", "Esc", "Enter", "P "})
     EXPECT_NE(keys.find(needed), std::string::npos) << needed << " in\n" << keys;

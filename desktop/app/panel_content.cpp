@@ -65,6 +65,10 @@ PanelView composePanel(const DesktopReceiver& receiver, const PanelCommon& commo
     // A lock on the wrong satellite is what a person aligning by hand most often misses.
     view.rows.push_back(
         {id.state == IdentificationState::kWrong ? "WRONG SATELLITE" : "Satellite", id.text});
+  } else if (mode == FinderMode::satellite && !receiver.demuxPath().empty()) {
+    // The row keeps its place without a lock, so the chart and the pointing view below do not
+    // jump when a lock brings the tables.
+    view.rows.push_back({"Satellite", "not identified: no lock"});
   }
   view.rows.insert(view.rows.end(), own.notes.begin(), own.notes.end());
   if (!common.notice.empty())

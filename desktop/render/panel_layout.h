@@ -37,8 +37,8 @@ struct PanelMetrics {
 };
 // The label column of the readouts and the key column of the legend are as wide as their
 // widest entry plus two spaces. Values get at least kValueColumns, so that the layout stays
-// put while the values change.
-inline constexpr size_t kValueColumns = 36;
+// put while the values change (the simulated Signal row, the longest that changes, takes 49).
+inline constexpr size_t kValueColumns = 50;
 PanelMetrics panelMetrics(const PanelView& view);
 int rowLabelColumns(const PanelView& view);
 int legendKeyColumns(const PanelView& view);

@@ -170,6 +170,18 @@ std::vector<std::string> lastRow(const std::string& path) {
   return fields;
 }
 
+// How many columns the CSV file's header names; 0 before it is written.
+size_t headerColumns(const std::string& path) {
+  std::istringstream in(readFile(path));
+  std::string header;
+  if (!std::getline(in, header) || header.empty())
+    return 0;
+  size_t columns = 1;
+  for (char c : header)
+    columns += c == ',' ? 1 : 0;
+  return columns;
+}
+
 class SimulatorWindow : public testing::Test {
  protected:
   void SetUp() override {
@@ -224,8 +236,9 @@ class SimulatorWindow : public testing::Test {
   bool waitForRow(const std::function<bool(const std::vector<std::string>&)>& ready) {
     const auto giveUp = Clock::now() + std::chrono::seconds(10);
     while (Clock::now() < giveUp) {
+      // A row as long as the header is whole; one still being written is shorter.
       const std::vector<std::string> row = lastRow(csv);
-      if (row.size() == 17 && row[0] != "time_ms" && ready(row))
+      if (row.size() == headerColumns(csv) && row[0] != "time_ms" && ready(row))
         return true;
       sleepMs(50);
     }
